@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     if (Archived) {
       std::filesystem::remove_all(Dir + "arch");
-      drumlin::SdsArchive Archive(Dir + "arch/");
+      drumlin::SdsArchive Archive(Dir + "arch/", [](const std::string&, const drumlin::DayFileChange&) {});
       drumlin::ArchiveFile(Input, Archive);
+      Archive.Commit();
     } else {
       drumlin::OutputNames Outputs;
       drumlin::ConvertFile(Input, Outputs);

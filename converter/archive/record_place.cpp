@@ -1,8 +1,12 @@
 #include "archive/record_place.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "archive/record_samples.h"
 
 namespace drumlin {
 
@@ -18,6 +22,11 @@ double SampleRateOf(int16_t Factor, int16_t Multiplier) {
 }
 
 }  // namespace
+
+bool SameDayFile(const uint8_t* A, const uint8_t* B) {
+  return std::memcmp(A + kDayFileKeyBegin, B + kDayFileKeyBegin,
+                     kDayFileKeyEnd - kDayFileKeyBegin) == 0;
+}
 
 RecordPlace PlaceOf(const RecordHeader& Header, const uint8_t* Bytes) {
   RecordPlace Place;
@@ -36,9 +45,24 @@ RecordPlace PlaceOf(const RecordHeader& Header, const uint8_t* Bytes) {
   return Place;
 }
 
-bool Outranks(const RecordPlace& A, const RecordPlace& B) {
-  if (A.Samples != B.Samples) return A.Samples > B.Samples;
+bool SortsBefore(const RecordPlace& A, const RecordPlace& B) {
+  if (A.Start != B.Start) return A.Start < B.Start;
   return std::memcmp(A.Bytes, B.Bytes, kRecordLength) < 0;
+}
+
+bool KeepsEverySampleOf(const RecordPlace& Kept, const RecordPlace& Dropped) {
+  const int Order = std::memcmp(Kept.Bytes, Dropped.Bytes, kRecordLength);
+  if (Order == 0) return true;
+  if (Kept.Start != Dropped.Start || Kept.Samples < Dropped.Samples ||
+      (Kept.Samples == Dropped.Samples && Order > 0))
+    return false;
+  constexpr std::size_t kRate = offsetof(RecordHeader, RateFactor);
+  constexpr std::size_t kRateEnd = offsetof(RecordHeader, ActivityFlags);
+  if (std::memcmp(Kept.Bytes + kRate, Dropped.Bytes + kRate, kRateEnd - kRate) != 0) return false;
+  // Decoded only here, where two records of one start differ: rare.
+  thread_local std::vector<int32_t> KeptSamples, DroppedSamples;
+  return DecodeSamples(Kept.Bytes, KeptSamples) && DecodeSamples(Dropped.Bytes, DroppedSamples) &&
+         std::equal(DroppedSamples.begin(), DroppedSamples.end(), KeptSamples.begin());
 }
 
 bool Overlaps(const RecordPlace& Earlier, const RecordPlace& Later) {

@@ -1,147 +1,237 @@
 #include "archive/sds_archive.h"
 
-#include <sys/stat.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "archive/day_file.h"
+#include "archive/day_file_lock.h"
+#include "archive/day_file_lookup.h"
+#include "archive/hidden_file.h"
 #include "archive/record_place.h"
 #include "archive/sds_names.h"
+#include "archive/staged_records.h"
 #include "records/stream_error.h"
 
 namespace drumlin {
 
 namespace {
 
-// Folders remembered as made: enough for the streams and days of any batch
-// of records, small enough to stay bounded over any run.
-constexpr std::size_t kFoldersRemembered = 4096;
+// Descriptors a day file of the run holds: its folder, the look into it
+// and its staged records.
+constexpr rlim_t kDescriptorsPerDayFile = 3;
+// Descriptors left for everything else: the input, standard streams, a day
+// file's change.
+constexpr rlim_t kDescriptorsKept = 64;
+// Day files held at once at most, whatever the descriptors allow, so that
+// the run's memory stays bounded.
+constexpr std::size_t kMostDayFilesHeld = 8192;
 
-// Header bytes that name a record's day file: its codes, year and day.
-constexpr std::size_t kDayFileKeyBegin = offsetof(RecordHeader, Station);
-constexpr std::size_t kDayFileKeyEnd = offsetof(RecordHeader, Hour);
+// How many day files the run may hold open at once: the process's limit of
+// descriptors raised as far as it may be.
+std::size_t DayFilesHeldAtOnce() {
+  struct rlimit Limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &Limit) != 0) return 16;
+  if (Limit.rlim_cur < Limit.rlim_max) {
+    Limit.rlim_cur = Limit.rlim_max;
+    if (Limit.rlim_cur == RLIM_INFINITY || Limit.rlim_cur > (1u << 20)) Limit.rlim_cur = 1u << 20;
+    if (::setrlimit(RLIMIT_NOFILE, &Limit) != 0) ::getrlimit(RLIMIT_NOFILE, &Limit);
+  }
+  if (Limit.rlim_cur <= kDescriptorsKept + 16 * kDescriptorsPerDayFile) return 16;
+  return std::min<std::size_t>(kMostDayFilesHeld,
+                               (Limit.rlim_cur - kDescriptorsKept) / kDescriptorsPerDayFile);
+}
 
-// The records of a batch that go to one day file.
-struct DayFileGroup {
-  const uint8_t* Model;  // its first record
-  StreamCodes Codes;
-  int Year = 0;
-  int DayOfYear = 0;
-  std::string Problem;  // why the codes cannot name a day file
-};
-
+// A record of a batch with its place.
 struct Placed {
-  std::size_t Group;
+  const uint8_t* Record;
   RecordPlace Place;
 };
 
+// Removes ".NAME.new", which a process of an earlier version made only
+// under the lock of the day file NAME: once that lock is free, it is left
+// over.
+void RemoveEarlierTemporary(int FolderFd, const std::string& Hidden) {
+  const std::string Name = Hidden.substr(1, Hidden.size() - 5);
+  const int Fd = ::openat(FolderFd, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd >= 0) {
+    struct flock Whole {};
+    Whole.l_type = F_RDLCK;
+    Whole.l_whence = SEEK_SET;
+    while (::fcntl(Fd, F_OFD_SETLKW, &Whole) != 0 && errno == EINTR) {
+    }
+  }
+  ::unlinkat(FolderFd, Hidden.c_str(), 0);
+  if (Fd >= 0) ::close(Fd);
+}
+
+bool IsEarlierTemporary(const std::string& Name) {
+  return Name.size() > 5 && Name[0] == '.' && Name.compare(Name.size() - 4, 4, ".new") == 0;
+}
+
 }  // namespace
 
-SdsArchive::SdsArchive(std::string Folder) : Folder_(std::move(Folder)) {}
+struct SdsArchive::DayEntry {
+  std::string Stream;  // "XX.DM07..HHZ"
+  std::string Folder;  // below the archive's folder
+  std::string Name;
+  std::string Path;
+  std::string Problem;  // why its records are not archived
+  bool ByCodes = false;
+  FolderHandle FolderFd;
+  std::unique_ptr<DayFileLookup> Lookup;
+  std::unique_ptr<StagedRecords> Staged;
+  std::list<DayEntry*>::iterator Use;
+  uint64_t ListedFor = 0;  // the last input whose report names it
+  std::string Key;
+};
 
-void SdsArchive::MakeFolder(const std::string& Relative) {
-  if (Made_.count(Relative)) return;
-  const std::string Whole = Folder_ + Relative + "/";
-  struct stat Info {};
-  if (::stat(Whole.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) MakeParents(Whole);
-  if (Made_.size() >= kFoldersRemembered) Made_.clear();
-  Made_.insert(Relative);
-}
+SdsArchive::SdsArchive(std::string Folder, Teller Tell)
+    : Folders_(std::move(Folder)), Tell_(std::move(Tell)), OpenLimit_(DayFilesHeldAtOnce()),
+      Scratch_(std::make_unique_for_overwrite<uint8_t[]>(kRecordLength)) {}
 
-void SdsArchive::MakeParents(const std::string& Whole) {
-  for (std::size_t Slash = Whole.find('/', 1); Slash != std::string::npos;
-       Slash = Whole.find('/', Slash + 1)) {
-    const std::string Part = Whole.substr(0, Slash);
-    if (::mkdir(Part.c_str(), 0777) != 0 && errno != EEXIST) throw StreamCreateError(Part, errno);
+SdsArchive::~SdsArchive() = default;
+
+SdsArchive::DayEntry& SdsArchive::EntryFor(const uint8_t* Model) {
+  std::string Key(reinterpret_cast<const char*>(Model) + kDayFileKeyBegin,
+                  kDayFileKeyEnd - kDayFileKeyBegin);
+  auto Found = Entries_.find(Key);
+  if (Found != Entries_.end()) {
+    DayEntry& Entry = *Found->second;
+    if (Entry.Problem.empty()) ByUse_.splice(ByUse_.begin(), ByUse_, Entry.Use);
+    return Entry;
   }
-}
-
-DayFileVisit& SdsArchive::VisitOf(const std::string& Path) {
-  ++VisitCount_;
-  KeptVisit* Oldest = nullptr;
-  for (KeptVisit& Kept : Visits_) {
-    if (Kept.Path == Path) {
-      Kept.LastUsed = VisitCount_;
-      return *Kept.Visit;
+  const RecordHeader Header =
+      ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Model));
+  const StreamCodes Codes = CodesOf(Header);
+  auto Made = std::make_unique<DayEntry>();
+  DayEntry& Entry = *Made;
+  Entry.Key = Key;
+  Entry.Stream = StreamName(Codes);
+  Entry.Problem = CodeProblem(Codes);
+  Entry.ByCodes = !Entry.Problem.empty();
+  if (Entry.Problem.empty()) {
+    MakeRoom();
+    Entry.Folder = DayFolder(Codes, Header.Year);
+    Entry.Name = DayFileName(Codes, Header.Year, Header.DayOfYear);
+    Entry.Path = Folders_.Folder() + Entry.Folder + "/" + Entry.Name;
+    Entry.FolderFd = Folders_.Open(Entry.Folder, Entry.Problem);
+    if (Entry.Problem.empty())
+      Entry.Lookup = std::make_unique<DayFileLookup>(Entry.FolderFd.Fd(), Entry.Name, Entry.Problem);
+    if (!Entry.Problem.empty()) {
+      Entry.FolderFd = FolderHandle();
+      Entry.Lookup.reset();
+    } else {
+      ByUse_.push_front(&Entry);
+      Entry.Use = ByUse_.begin();
     }
-    if (!Oldest || Kept.LastUsed < Oldest->LastUsed) Oldest = &Kept;
   }
-  if (Visits_.size() < kVisitsKept) {
-    Visits_.push_back({Path, VisitCount_, std::make_unique<DayFileVisit>()});
-    return *Visits_.back().Visit;
-  }
-  *Oldest = {Path, VisitCount_, std::make_unique<DayFileVisit>()};
-  return *Oldest->Visit;
+  Entries_.emplace(std::move(Key), std::move(Made));
+  return Entry;
 }
 
-bool SdsArchive::FirstOverlapIn(const std::string& Name) {
-  return OverlapsTold_.insert(Name).second;
+void SdsArchive::MakeRoom() {
+  while (ByUse_.size() >= OpenLimit_) {
+    DayEntry& Oldest = *ByUse_.back();
+    CheckEntry(Oldest);
+    CommitEntry(Oldest);
+    ByUse_.pop_back();
+    Entries_.erase(Oldest.Key);
+  }
 }
 
-void ArchiveIngest::TakeRecords(const uint8_t* Records, std::size_t Count) {
-  // Every record with the day file it goes to: the groups of a batch are
-  // few (its streams and days), so they are looked up one by one.
-  std::vector<DayFileGroup> Groups;
+void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& Report) {
+  // The batch by day file, then by start.
   std::vector<Placed> Batch;
   Batch.reserve(Count);
   for (std::size_t I = 0; I < Count; ++I) {
     const uint8_t* Record = Records + I * kRecordLength;
-    const RecordHeader Header =
-        ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record));
-    std::size_t Group = 0;
-    while (Group < Groups.size() &&
-           std::memcmp(Groups[Group].Model + kDayFileKeyBegin, Record + kDayFileKeyBegin,
-                       kDayFileKeyEnd - kDayFileKeyBegin) != 0)
-      ++Group;
-    if (Group == Groups.size()) {
-      DayFileGroup New{Record, CodesOf(Header), Header.Year, Header.DayOfYear, ""};
-      New.Problem = CodeProblem(New.Codes);
-      Groups.push_back(std::move(New));
-    }
-    Batch.push_back({Group, PlaceOf(Header, Record)});
+    Batch.push_back({Record, PlaceOf(ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)), Record)});
   }
-  // By day file, then by start, the record to keep first at every start.
-  std::sort(Batch.begin(), Batch.end(), [](const Placed& A, const Placed& B) {
-    if (A.Group != B.Group) return A.Group < B.Group;
-    if (A.Place.Start != B.Place.Start) return A.Place.Start < B.Place.Start;
-    return Outranks(A.Place, B.Place);
+  std::stable_sort(Batch.begin(), Batch.end(), [](const Placed& A, const Placed& B) {
+    const int Day = std::memcmp(A.Record + kDayFileKeyBegin, B.Record + kDayFileKeyBegin,
+                                kDayFileKeyEnd - kDayFileKeyBegin);
+    return Day != 0 ? Day < 0 : A.Place.Start < B.Place.Start;
   });
 
-  std::vector<RecordPlace> Day;
+  std::vector<RecordPlace> ToStage;
   for (std::size_t Begin = 0; Begin < Batch.size();) {
-    const DayFileGroup& Group = Groups[Batch[Begin].Group];
-    Day.clear();
-    uint64_t Outranked = 0;
-    std::size_t End = Begin;
-    for (; End < Batch.size() && Batch[End].Group == Batch[Begin].Group; ++End) {
-      // Of the records that start at one instant, the first is kept.
-      if (!Day.empty() && Day.back().Start == Batch[End].Place.Start)
-        ++Outranked;
-      else
-        Day.push_back(Batch[End].Place);
-    }
-    Begin = End;
-
-    const std::string Stream = StreamName(Group.Codes);
-    if (!Group.Problem.empty()) {
-      if (StreamsRefused_.insert(Stream).second)
-        Report_.Refused.push_back(Stream + " (" + Group.Problem + ")");
+    std::size_t End = Begin + 1;
+    while (End < Batch.size() && SameDayFile(Batch[End].Record, Batch[Begin].Record)) ++End;
+    DayEntry& Entry = EntryFor(Batch[Begin].Record);
+    const bool FirstForInput = Entry.ListedFor != Report.Input;
+    Entry.ListedFor = Report.Input;
+    if (!Entry.Problem.empty()) {
+      if (FirstForInput) Report.Refused.push_back({Entry.Stream, Entry.Problem, Entry.ByCodes});
+      Begin = End;
       continue;
     }
-    const std::string Folder = DayFolder(Group.Codes, Group.Year);
-    const std::string Name = DayFileName(Group.Codes, Group.Year, Group.DayOfYear);
-    Archive_.MakeFolder(Folder);
-    const std::string Path = Archive_.Folder() + Folder + "/" + Name;
-    const DayFileChange Change = IngestIntoDayFile(Path, Day, Archive_.VisitOf(Path));
-    Report_.Archived += Change.Added + Change.Replaced;
-    Report_.Replaced += Change.Replaced;
-    Report_.AlreadyThere += Change.AlreadyThere + Outranked;
-    if (DayFilesMet_.insert(Name).second) Report_.DayFiles.push_back(Name);
-    if (Change.Overlap && Archive_.FirstOverlapIn(Name))
-      Report_.Overlaps.push_back(Name + ": " + TimeOfDayText(Change.Overlap->first) + " to " +
-                                 TimeOfDayText(Change.Overlap->second));
+    if (FirstForInput) Report.DayFiles.push_back(Entry.Name);
+    ToStage.clear();
+    for (std::size_t I = Begin; I < End; ++I) {
+      if (Entry.Lookup->Keeps(Batch[I].Place, Scratch_.get()))
+        ++Report.AlreadyThere;
+      else
+        ToStage.push_back(Batch[I].Place);
+    }
+    if (!ToStage.empty()) {
+      if (!Entry.Staged)
+        Entry.Staged = std::make_unique<StagedRecords>(Entry.FolderFd.Fd(), Entry.Name, Entry.Path);
+      Entry.Staged->Add(ToStage);
+      Report.Staged += ToStage.size();
+    }
+    Begin = End;
   }
+}
+
+void SdsArchive::RemoveLeftovers(const DayEntry& Entry) {
+  if (!FoldersCleaned_.insert(Entry.Folder).second) return;
+  const int Fd = ::openat(Entry.FolderFd.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return;
+  DIR* Folder = ::fdopendir(Fd);
+  if (!Folder) {
+    ::close(Fd);
+    return;
+  }
+  std::vector<std::string> Hidden;
+  while (const dirent* Item = ::readdir(Folder))
+    if (Item->d_name[0] == '.') Hidden.emplace_back(Item->d_name);
+  ::closedir(Folder);
+  for (const std::string& Name : Hidden) {
+    if (HiddenFile::IsHiddenName(Name))
+      HiddenFile::RemoveIfLeftOver(Entry.FolderFd.Fd(), Name);
+    else if (IsEarlierTemporary(Name))
+      RemoveEarlierTemporary(Entry.FolderFd.Fd(), Name);
+  }
+}
+
+void SdsArchive::CheckEntry(const DayEntry& Entry) {
+  if (!Entry.Staged) return;
+  const std::string Why = WhyDayFileCannotChange(Entry.FolderFd.Fd(), Entry.Name);
+  if (!Why.empty()) throw StreamCreateError(Entry.Path, Why);
+}
+
+void SdsArchive::CommitEntry(DayEntry& Entry) {
+  if (!Entry.Staged) return;
+  RemoveLeftovers(Entry);
+  const DayFileChange Change =
+      CommitToDayFile(Entry.FolderFd.Fd(), Entry.Name, Entry.Path, *Entry.Staged);
+  Entry.Staged.reset();
+  Tell_(Entry.Name, Change);
+}
+
+void SdsArchive::Commit() {
+  std::vector<DayEntry*> Due;
+  for (DayEntry* Entry : ByUse_)
+    if (Entry->Staged) Due.push_back(Entry);
+  std::sort(Due.begin(), Due.end(),
+            [](const DayEntry* A, const DayEntry* B) { return A->Path < B->Path; });
+  for (const DayEntry* Entry : Due) CheckEntry(*Entry);
+  for (DayEntry* Entry : Due) CommitEntry(*Entry);
 }
 
 }  // namespace drumlin

@@ -1,87 +1,117 @@
-// An SDS archive below one folder, and the records of one input on their
-// way into it. Records come as a conversion makes them; each batch is
-// sorted into the day files of its streams and days and put into each day
-// file under that file's lock (see IngestIntoDayFile), so that every day
-// file holds whole records of its stream and day, sorted by start, never
-// two with the same start.
+// An SDS archive below one folder, and a run's records on their way into
+// it. While the run converts, every record goes to the day file of its
+// stream and day: a record that day file keeps already is counted and
+// left, the others wait for the end of the run beside it (StagedRecords).
+// At the end every day file takes all of the run's records at once, under
+// its lock (CommitToDayFile): each is written at most once per run, in
+// whatever order the inputs came, and holds whole records of its stream
+// and day, sorted by start.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "archive/day_file.h"
+#include "archive/archive_folders.h"
+#include "archive/record_merge.h"
 #include "records/record_sink.h"
 
 namespace drumlin {
 
-class SdsArchive {
- public:
-  // Folder: absolute, ending in '/'; made with its missing parents when the
-  // first day folder is.
-  explicit SdsArchive(std::string Folder);
-
-  const std::string& Folder() const { return Folder_; }
-
-  // Makes the folder Relative below the archive's folder, with its missing
-  // parents; raises StreamCreateError naming the folder that cannot be made.
-  void MakeFolder(const std::string& Relative);
-
-  // Whether an overlap in the day file Name is yet to be told in this run;
-  // true once for every day file.
-  bool FirstOverlapIn(const std::string& Name);
-
-  // What this process kept of its last visit to the day file Path (see
-  // DayFileVisit): the visits to the most recent kVisitsKept day files.
-  DayFileVisit& VisitOf(const std::string& Path);
-
- private:
-  // Makes every folder of the absolute name Whole that is missing.
-  static void MakeParents(const std::string& Whole);
-
-  std::string Folder_;
-  std::unordered_set<std::string> Made_;  // folders known to stand, a bounded number
-  std::unordered_set<std::string> OverlapsTold_;
-  static constexpr std::size_t kVisitsKept = 16;
-  struct KeptVisit {
-    std::string Path;
-    uint64_t LastUsed = 0;
-    std::unique_ptr<DayFileVisit> Visit;
+// What the records of one input did on their way to the archive.
+struct InputReport {
+  uint64_t Input = 0;         // the input's number in the run, from 1
+  uint64_t Staged = 0;        // records waiting for their day files
+  uint64_t AlreadyThere = 0;  // records whose samples the archive keeps already
+  std::vector<std::string> DayFiles;  // the day files they are for, in the order first met
+  // Streams whose records are not archived, each with why: its codes
+  // cannot name a day file, or a folder or its day file is a link.
+  struct Refusal {
+    std::string Stream;  // "XX.DM07..HHZ"
+    std::string Reason;
+    bool ByCodes = false;
   };
-  std::vector<KeptVisit> Visits_;
-  uint64_t VisitCount_ = 0;
+  std::vector<Refusal> Refused;
 };
 
-// What the records of one input did to the archive.
-struct IngestReport {
-  uint64_t Archived = 0;              // records written, new ones and those replacing others
-  uint64_t Replaced = 0;              // of them, records in place of one with fewer samples
-  uint64_t AlreadyThere = 0;          // records the archive held, or a better one at their start
-  std::vector<std::string> DayFiles;  // the day files they went to, in the order first met
-  // One text for every stream whose codes cannot name a day file: the
-  // stream and why ("XX.DM07..HHZ (no network code)"); its records are not
-  // archived.
-  std::vector<std::string> Refused;
-  // One text for every day file where records of the input overlap others
-  // at other start times, told once per day file and run.
-  std::vector<std::string> Overlaps;
+class SdsArchive {
+ public:
+  // Called once for every day file a run changes or finds it must not,
+  // as soon as it is done.
+  using Teller = std::function<void(const std::string& Name, const DayFileChange& Change)>;
+
+  // Folder: absolute, ending in '/'; made with its missing parents when the
+  // first day folder is.
+  SdsArchive(std::string Folder, Teller Tell);
+  // Records still staged go with the run: their day files stay as they were.
+  ~SdsArchive();
+  SdsArchive(const SdsArchive&) = delete;
+  SdsArchive& operator=(const SdsArchive&) = delete;
+
+  // The number of the next input of the run, for its report.
+  uint64_t NextInput() { return ++Inputs_; }
+
+  // Takes Count records lying back to back at Records, from one input.
+  // Raises StreamError naming the day file whose records cannot be staged.
+  void Stage(const uint8_t* Records, std::size_t Count, InputReport& Report);
+
+  // Puts every staged record into its day file, each day file once, in the
+  // order of their paths. Before any day file changes, every one of them
+  // is looked at: one that could not take its records (see
+  // WhyDayFileCannotChange) ends the run with StreamCreateError naming it,
+  // nothing changed. Hidden files that killed runs left in the folders
+  // written into are removed. A day file that fails raises StreamError
+  // naming it, left as it was; those done before hold all of the run's
+  // records for them.
+  void Commit();
+
+ private:
+  struct DayEntry;
+
+  // The entry of the day file whose records look like Model (a header).
+  DayEntry& EntryFor(const uint8_t* Model);
+  // Commits the least recently fed entry and drops it, when as many day
+  // files are held open as the run may hold.
+  void MakeRoom();
+  // Raises StreamCreateError naming the day file of Entry when it could not
+  // take the run's records (see WhyDayFileCannotChange).
+  void CheckEntry(const DayEntry& Entry);
+  void CommitEntry(DayEntry& Entry);
+  // Removes what killed runs left in the folder of Entry (once per folder
+  // and run).
+  void RemoveLeftovers(const DayEntry& Entry);
+
+  ArchiveFolders Folders_;
+  Teller Tell_;
+  std::unordered_map<std::string, std::unique_ptr<DayEntry>> Entries_;  // by day-file key
+  std::list<DayEntry*> ByUse_;  // open entries, the most recently fed first
+  std::size_t OpenLimit_;
+  std::unordered_set<std::string> FoldersCleaned_;
+  std::unique_ptr<uint8_t[]> Scratch_;
+  uint64_t Inputs_ = 0;
 };
 
 class ArchiveIngest : public RecordSink {
  public:
-  explicit ArchiveIngest(SdsArchive& Archive) : Archive_(Archive) {}
+  explicit ArchiveIngest(SdsArchive& Archive) : Archive_(Archive) {
+    Report_.Input = Archive.NextInput();
+  }
 
-  void TakeRecords(const uint8_t* Records, std::size_t Count) override;
+  void TakeRecords(const uint8_t* Records, std::size_t Count) override {
+    Archive_.Stage(Records, Count, Report_);
+  }
 
-  const IngestReport& Report() const { return Report_; }
+  const InputReport& Report() const { return Report_; }
 
  private:
   SdsArchive& Archive_;
-  IngestReport Report_;
-  std::unordered_set<std::string> DayFilesMet_;
-  std::unordered_set<std::string> StreamsRefused_;
+  InputReport Report_;
 };
 
 }  // namespace drumlin

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "archive/record_place.h"
 #include "driver/block_loop.h"
 #include "driver/input_file.h"
 #include "records/record_output.h"
@@ -11,12 +12,11 @@ namespace drumlin {
 
 namespace {
 
-// Records put into the archive at a time. Every batch costs a visit to each
-// of its day files (a lock, a look at the file's end), and the records of a
-// batch touch fresh memory once per process: an input of an hour or so goes
-// in batches of the output's buffer, a long recording in batches four times
-// as large, which still stay in the processor's cache (measured: larger
-// ones were slower).
+// Records staged at a time. Every batch costs a visit to each of its day
+// files' staging, and the records of a batch touch fresh memory once per
+// process: an input of an hour or so goes in batches of the output's
+// buffer, a long recording in batches four times as large, which still
+// stay in the processor's cache.
 std::size_t BatchRecords(uint64_t InputSize) {
   constexpr uint64_t kLongInput = 16 * 1024 * 1024;
   return RecordOutput::kDefaultCapacity * (InputSize >= kLongInput ? 4 : 1);
@@ -25,19 +25,23 @@ std::size_t BatchRecords(uint64_t InputSize) {
 // The day files a line names before it only counts the rest.
 constexpr std::size_t kDayFilesNamed = 3;
 
-void Tell(const std::string& InputName, const IngestReport& Report) {
-  for (const std::string& Stream : Report.Refused)
-    std::cout << "ERROR: " << InputName << ": stream " << Stream
-              << " not archived; give /net: or an export parameters entry\n";
-  for (const std::string& Overlap : Report.Overlaps)
-    std::cout << "WARNING: records overlap in " << Overlap << '\n';
-  std::cout << "Archived " << Report.Archived << (Report.Archived == 1 ? " record" : " records");
-  if (Report.Replaced > 0) std::cout << " (" << Report.Replaced << " in place of shorter ones)";
+const char* Records(uint64_t Count) { return Count == 1 ? " record" : " records"; }
+
+void Tell(const std::string& InputName, const InputReport& Report) {
+  for (const InputReport::Refusal& Refused : Report.Refused) {
+    if (Refused.ByCodes)
+      std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream << " ("
+                << Refused.Reason << ") not archived; give /net: or an export parameters entry\n";
+    else
+      std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream
+                << " not archived: " << Refused.Reason << '\n';
+  }
+  std::cout << "Staged " << Report.Staged << Records(Report.Staged);
   for (std::size_t I = 0; I < Report.DayFiles.size() && I < kDayFilesNamed; ++I)
-    std::cout << (I == 0 ? " in " : ", ") << Report.DayFiles[I];
+    std::cout << (I == 0 ? " for " : ", ") << Report.DayFiles[I];
   if (Report.DayFiles.size() > kDayFilesNamed)
     std::cout << " and " << Report.DayFiles.size() - kDayFilesNamed << " more day files";
-  std::cout << "; " << Report.AlreadyThere << " already there\n";
+  std::cout << "; " << Report.AlreadyThere << " already archived\n";
 }
 
 }  // namespace
@@ -55,6 +59,26 @@ void ArchiveFile(const std::string& InputName, SdsArchive& Archive) {
   ConvertBlocks(InputName, Input, Output, Run, RunSwitches::FromCommandLine());
   Output.WriteAll();
   Tell(InputName, Ingest.Report());
+}
+
+void TellDayFile(const std::string& Name, const DayFileChange& Change) {
+  if (Change.Overlaps == 1)
+    std::cout << "WARNING: records overlap in " << Name << ": " << TimeOfDayText(Change.OverlapFrom)
+              << " to " << TimeOfDayText(Change.OverlapTo) << '\n';
+  else if (Change.Overlaps > 1)
+    std::cout << "WARNING: records overlap in " << Name << " at " << Change.Overlaps
+              << " places from " << TimeOfDayText(Change.OverlapFrom) << " to "
+              << TimeOfDayText(Change.OverlapTo) << '\n';
+  std::cout << "Archived " << Change.Added << Records(Change.Added) << " in " << Name;
+  switch (Change.How) {
+    case DayFileChange::Kind::Created: std::cout << " (new day file)"; break;
+    case DayFileChange::Kind::Appended: std::cout << " (appended)"; break;
+    case DayFileChange::Kind::Merged: std::cout << " (merged)"; break;
+    case DayFileChange::Kind::Unchanged: break;
+  }
+  if (Change.Replaced > 0)
+    std::cout << ", in place of " << Change.Replaced << " shorter" << Records(Change.Replaced);
+  std::cout << "; " << Change.AlreadyThere << " already there" << std::endl;
 }
 
 }  // namespace drumlin

@@ -1,6 +1,7 @@
-// Conversion of one YCF file into an SDS archive ("/sds:"): the records the
-// conversion makes go into the day files of their streams and days instead
-// of a file of their own.
+// Conversion of YCF files into an SDS archive ("/sds:"): the records the
+// conversion makes go to the day files of their streams and days instead
+// of a file of their own, staged while the run converts and put into the
+// day files at its end.
 #pragma once
 
 #include <string>
@@ -9,12 +10,14 @@
 
 namespace drumlin {
 
-// Converts the file InputName into Archive and reports, after the
-// conversion, the streams that could not be archived, overlaps with other
-// records, and one line with the records archived, the day files they went
-// to and the records the archive held already. Problems with the input are
-// reported and skipped; a day file that cannot be written raises an
-// exception, the day file left as it was.
+// Converts the file InputName into Archive's staging and reports, after the
+// conversion, the streams that cannot be archived and one line with the
+// records staged, the day files they are for and the records the archive
+// keeps already. Problems with the input are reported and skipped; a
+// record that cannot be staged raises an exception, no day file changed.
 void ArchiveFile(const std::string& InputName, SdsArchive& Archive);
+
+// The lines that tell what the run did to the day file Name, once it is done.
+void TellDayFile(const std::string& Name, const DayFileChange& Change);
 
 }  // namespace drumlin

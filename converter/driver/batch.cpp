@@ -6,6 +6,7 @@
 #include "driver/archive_file.h"
 #include "driver/command_line.h"
 #include "driver/convert_file.h"
+#include "driver/input_order.h"
 #include "driver/output_names.h"
 #include "driver/switches.h"
 #include "driver/usage_text.h"
@@ -27,10 +28,15 @@ int RunBatch() {
   }
   IniFileName = SwitchValue(kExportFileSwitch, "");
   std::optional<SdsArchive> Archive;
-  if (FindSwitch(kArchiveSwitch))
-    Archive.emplace(AbsoluteDirectory(SwitchValue(kArchiveSwitch, "")));
+  std::vector<CommandLine::Input> Inputs = Line.Inputs;
+  if (FindSwitch(kArchiveSwitch)) {
+    Archive.emplace(AbsoluteDirectory(SwitchValue(kArchiveSwitch, "")), TellDayFile);
+    // The records of a day file reach its staging in time order, so that a
+    // new day file is its staging file as it stands.
+    OrderByRecordingTime(Inputs);
+  }
   OutputNames Outputs;
-  for (const CommandLine::Input& Input : Line.Inputs) {
+  for (const CommandLine::Input& Input : Inputs) {
     // The log of a batch that is killed shows how far it got: every line
     // leaves when its file is done, and the name of the file under way.
     std::cout << "Converting " << Input.Name << std::endl;
@@ -41,6 +47,8 @@ int RunBatch() {
       ConvertFile(Path, Outputs);
     std::cout.flush();
   }
+  // Every day file takes the run's records at once; each tells what it took.
+  if (Archive) Archive->Commit();
   return 0;
 }
 

@@ -55,8 +55,8 @@ TEST(SdsNames, RefusesCodesThatCannotNameAFile) {
   for (const auto& C : Cases) EXPECT_EQ(CodeProblem(CodesOf(C.Header)), C.Problem);
 }
 
-// Where a record lies in its day, and which of two at one start is kept.
-TEST(RecordPlace, StartEndAndRank) {
+// Where a record lies in its day, and the order of records in a day file.
+TEST(RecordPlace, StartEndAndOrder) {
   RecordHeader Header{};
   Header.Hour = 23;
   Header.Minute = 59;
@@ -73,15 +73,17 @@ TEST(RecordPlace, StartEndAndRank) {
   Header.RateFactor = -10;  // a sample every 10 s
   EXPECT_EQ(PlaceOf(Header, A).End - PlaceOf(Header, A).Start, 3772 * 10 * kTicksPerSecond);
 
-  RecordPlace More = Place, Fewer = Place;
-  Fewer.Samples = 100;
-  EXPECT_TRUE(Outranks(More, Fewer));
-  EXPECT_FALSE(Outranks(Fewer, More));
-  RecordPlace First = Place, Second = Place;
+  RecordPlace Earlier = Place, Later = Place;
+  Later.Start += 1;
+  Later.Bytes = B;
   B[100] = 1;
+  EXPECT_TRUE(SortsBefore(Earlier, Later));
+  EXPECT_FALSE(SortsBefore(Later, Earlier));
+  RecordPlace First = Place, Second = Place;
   Second.Bytes = B;
-  EXPECT_TRUE(Outranks(First, Second));  // as many samples: the bytes decide
-  EXPECT_FALSE(Outranks(Second, First));
+  EXPECT_TRUE(SortsBefore(First, Second));  // one start: the bytes decide
+  EXPECT_FALSE(SortsBefore(Second, First));
+  EXPECT_FALSE(SortsBefore(First, First));
 }
 
 }  // namespace

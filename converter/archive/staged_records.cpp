@@ -1,0 +1,52 @@
+#include "archive/staged_records.h"
+
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "records/stream_error.h"
+
+namespace drumlin {
+
+void StagedRecords::Add(std::span<const RecordPlace> Records) {
+  if (Records.empty()) return;
+  std::vector<iovec> Parts;
+  Parts.reserve(Records.size());
+  for (std::size_t I = 0; I < Records.size(); ++I) {
+    const RecordPlace& Record = Records[I];
+    if (Count_ == 0 && I == 0) {
+      FirstStart_ = LastStart_ = Record.Start;
+    } else {
+      if (Record.Start <= LastStart_) InOrder_ = false;
+      FirstStart_ = std::min(FirstStart_, Record.Start);
+      LastStart_ = std::max(LastStart_, Record.Start);
+    }
+    // Records that lie one after the other go in one part.
+    if (!Parts.empty() &&
+        static_cast<const uint8_t*>(Parts.back().iov_base) + Parts.back().iov_len == Record.Bytes)
+      Parts.back().iov_len += kRecordLength;
+    else
+      Parts.push_back({const_cast<uint8_t*>(Record.Bytes), kRecordLength});
+  }
+  auto At = static_cast<off_t>(Count_ * kRecordLength);
+  for (std::size_t Done = 0; Done < Parts.size();) {
+    const int Count = static_cast<int>(std::min<std::size_t>(Parts.size() - Done, IOV_MAX));
+    const ssize_t Written = ::pwritev(Fd(), Parts.data() + Done, Count, At);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) throw StreamWriteError(Path_, Written < 0 ? errno : ENOSPC);
+    At += Written;
+    for (auto Left = static_cast<std::size_t>(Written); Left > 0;) {
+      const std::size_t Taken = std::min(Left, Parts[Done].iov_len);
+      Parts[Done].iov_base = static_cast<uint8_t*>(Parts[Done].iov_base) + Taken;
+      Parts[Done].iov_len -= Taken;
+      Left -= Taken;
+      if (Parts[Done].iov_len == 0) ++Done;
+    }
+  }
+  Count_ += Records.size();
+}
+
+}  // namespace drumlin

@@ -1,0 +1,50 @@
+// The records a run makes for one day file, waiting for the end of the run
+// in a file of their own in the day file's folder (a HiddenFile), so that
+// the day file takes them all at once, whatever the order in which they
+// were made, and the run's memory does not grow with them. The file goes
+// with the run, or becomes the day file itself when the day file is new.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "archive/hidden_file.h"
+#include "archive/record_place.h"
+
+namespace drumlin {
+
+class StagedRecords {
+ public:
+  // A new, empty file in the folder FolderFd of the day file Name; Path
+  // names the day file in messages. Raises StreamCreateError naming the day
+  // file when the folder cannot take it.
+  StagedRecords(int FolderFd, const std::string& Name, const std::string& Path)
+      : File_(FolderFd, Name, Path), Path_(Path) {}
+
+  // Writes Records after those held, in the order given. Raises
+  // StreamWriteError naming the day file.
+  void Add(std::span<const RecordPlace> Records);
+
+  uint64_t Count() const { return Count_; }
+  int Fd() const { return File_.Fd(); }
+  // The earliest start held.
+  int64_t FirstStart() const { return FirstStart_; }
+  // Whether the records lie in the order of a day file with no two of one
+  // start, so that the file can be a day file or its end as it stands.
+  bool InDayFileOrder() const { return InOrder_; }
+
+  // Makes the file the day file, where no file has its name yet: false,
+  // errno set (EEXIST when a file has it), when it cannot.
+  bool BecomeDayFile() { return File_.LinkAsDayFile(); }
+
+ private:
+  HiddenFile File_;
+  std::string Path_;
+  uint64_t Count_ = 0;
+  int64_t FirstStart_ = 0;
+  int64_t LastStart_ = 0;
+  bool InOrder_ = true;
+};
+
+}  // namespace drumlin
