@@ -55,7 +55,9 @@ void CopyRange(int From, uint64_t FromOffset, int To, uint64_t ToOffset, uint64_
 class RecordsAt : public RecordWriter {
  public:
   RecordsAt(int Fd, uint64_t Offset, const std::string& Path)
-      : Fd_(Fd), Offset_(Offset), Path_(Path),
+      : Fd_(Fd),
+        Offset_(Offset),
+        Path_(Path),
         Held_(std::make_unique_for_overwrite<uint8_t[]>(kHeld * kRecordLength)) {}
 
   void Put(const uint8_t* Record) override {
@@ -66,8 +68,8 @@ class RecordsAt : public RecordWriter {
   // Writes what is held; the offset after the last record written.
   uint64_t Flush() {
     for (std::size_t Done = 0, Size = Count_ * kRecordLength; Done < Size;) {
-      const ssize_t Wrote = ::pwrite(Fd_, Held_.get() + Done, Size - Done,
-                                     static_cast<off_t>(Offset_ + Done));
+      const ssize_t Wrote =
+          ::pwrite(Fd_, Held_.get() + Done, Size - Done, static_cast<off_t>(Offset_ + Done));
       if (Wrote < 0 && errno == EINTR) continue;
       if (Wrote <= 0) throw StreamWriteError(Path_, Wrote < 0 ? errno : ENOSPC);
       Done += static_cast<std::size_t>(Wrote);
@@ -91,8 +93,8 @@ class RecordsAt : public RecordWriter {
 void ReadModel(const StagedRecords& Staged, uint8_t (&Model)[kRecordHeaderLength],
                const std::string& Path) {
   for (std::size_t Done = 0; Done < sizeof Model;) {
-    const ssize_t Got = ::pread(Staged.Fd(), Model + Done, sizeof Model - Done,
-                                static_cast<off_t>(Done));
+    const ssize_t Got =
+        ::pread(Staged.Fd(), Model + Done, sizeof Model - Done, static_cast<off_t>(Done));
     if (Got < 0 && errno == EINTR) continue;
     if (Got <= 0) throw StreamWriteError(Path, Got < 0 ? errno : EIO);
     Done += static_cast<std::size_t>(Got);
@@ -151,8 +153,7 @@ DayFileChange CommitToDayFile(int FolderFd, const std::string& Name, const std::
   ExistingRecords Old(File.Fd(), Path, Whole / kRecordLength, Model);
   const uint64_t From = Old.FirstAtOrAfter(Staged.FirstStart());
 
-  if (From == Old.Count() &&
-      (From == 0 || Old.HeaderPlace(From - 1).Start < Staged.FirstStart())) {
+  if (From == Old.Count() && (From == 0 || Old.HeaderPlace(From - 1).Start < Staged.FirstStart())) {
     // Everything follows the file's last record: appended, and cut back
     // where the append fails.
     Change.How = DayFileChange::Kind::Appended;

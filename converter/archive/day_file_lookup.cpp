@@ -42,8 +42,7 @@ bool DayFileLookup::Read(uint64_t Index, const RecordPlace& Model) {
     Done += static_cast<std::size_t>(Got);
   }
   if (!SameDayFile(Record_, Model.Bytes)) return false;
-  Place_ = PlaceOf(ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(
-                       Record_)),
+  Place_ = PlaceOf(ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record_)),
                    Record_);
   Loaded_ = Index;
   return true;

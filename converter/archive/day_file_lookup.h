@@ -35,9 +35,9 @@ class DayFileLookup {
   bool Read(uint64_t Index, const RecordPlace& Model);
 
   int Fd_ = -1;
-  uint64_t Count_ = 0;       // whole records when the look began
-  int64_t LastStart_ = -1;   // of the last one, once read
-  uint64_t Next_ = 0;        // where the next record looked for is expected
+  uint64_t Count_ = 0;            // whole records when the look began
+  int64_t LastStart_ = -1;        // of the last one, once read
+  uint64_t Next_ = 0;             // where the next record looked for is expected
   uint8_t* Record_ = nullptr;     // the scratch of the lookup under way
   uint64_t Loaded_ = UINT64_MAX;  // the record in it, within one lookup
   RecordPlace Place_;             // of that record

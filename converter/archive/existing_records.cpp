@@ -72,8 +72,8 @@ void ExistingRecords::Read(uint8_t* Into, uint64_t Index, std::size_t Size) {
 RecordPlace ExistingRecords::Checked(const uint8_t* Record) {
   const RecordHeader Header =
       ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record));
-  const bool Ours =
-      SameDayFile(Record, Model_) && (Header.BlocketteType != kBlockette1000 || Header.RecordLengthPower == kRecordLengthPower);
+  const bool Ours = SameDayFile(Record, Model_) && (Header.BlocketteType != kBlockette1000 ||
+                                                    Header.RecordLengthPower == kRecordLengthPower);
   if (!Ours) throw StreamOpenError(Path_, "It holds records of another stream, day or length");
   return PlaceOf(Header, Record);
 }

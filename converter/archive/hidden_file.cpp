@@ -48,7 +48,8 @@ std::string HiddenNameFor(const std::string& Name, unsigned Attempt) {
 
 // Whether Name in the folder is the very file Fd.
 bool NameIsFile(int FolderFd, const std::string& Name, int Fd) {
-  struct stat ByName {}, ByFd {};
+  struct stat ByName {
+  }, ByFd{};
   return ::fstatat(FolderFd, Name.c_str(), &ByName, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(Fd, &ByFd) == 0 && ByName.st_dev == ByFd.st_dev && ByName.st_ino == ByFd.st_ino;
 }

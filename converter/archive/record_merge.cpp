@@ -129,7 +129,8 @@ uint64_t MergeRecords(ExistingRecords& Old, uint64_t From, StagedOrder& New, Rec
     }
     Group.Clear();
     for (; OldStartsAt(I, Start); ++I) Group.Add(Old.Place(I), false);
-    for (; !New.Done() && New.Current().Start == Start; New.Advance()) Group.Add(New.Current(), true);
+    for (; !New.Done() && New.Current().Start == Start; New.Advance())
+      Group.Add(New.Current(), true);
     Group.Reduce(Change);
     Group.ForEach(Emit);
   }

@@ -70,6 +70,8 @@ bool Overlaps(const RecordPlace& Earlier, const RecordPlace& Later) {
 }
 
 std::string TimeOfDayText(int64_t Ticks) {
+  // A record that crosses midnight ends on the next day.
+  Ticks %= 86400 * kTicksPerSecond;
   const int64_t Seconds = Ticks / kTicksPerSecond;
   char Text[32];
   std::snprintf(Text, sizeof Text, "%02lld:%02lld:%02lld.%04lld",

@@ -50,7 +50,7 @@ bool KeepsEverySampleOf(const RecordPlace& Kept, const RecordPlace& Dropped);
 // more than half a sample.
 bool Overlaps(const RecordPlace& Earlier, const RecordPlace& Later);
 
-// "hh:mm:ss.ffff" of a time within a day.
+// "hh:mm:ss.ffff" of a time within a day (or, beyond its end, of the next).
 std::string TimeOfDayText(int64_t Ticks);
 
 }  // namespace drumlin

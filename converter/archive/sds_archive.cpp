@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "archive/day_file.h"
 #include "archive/day_file_lock.h"
@@ -49,6 +50,7 @@ std::size_t DayFilesHeldAtOnce() {
 // A record of a batch with its place.
 struct Placed {
   const uint8_t* Record;
+  std::size_t Group;  // its day file's, by the order first met
   RecordPlace Place;
 };
 
@@ -91,7 +93,9 @@ struct SdsArchive::DayEntry {
 };
 
 SdsArchive::SdsArchive(std::string Folder, Teller Tell)
-    : Folders_(std::move(Folder)), Tell_(std::move(Tell)), OpenLimit_(DayFilesHeldAtOnce()),
+    : Folders_(std::move(Folder)),
+      Tell_(std::move(Tell)),
+      OpenLimit_(DayFilesHeldAtOnce()),
       Scratch_(std::make_unique_for_overwrite<uint8_t[]>(kRecordLength)) {}
 
 SdsArchive::~SdsArchive() = default;
@@ -121,7 +125,8 @@ SdsArchive::DayEntry& SdsArchive::EntryFor(const uint8_t* Model) {
     Entry.Path = Folders_.Folder() + Entry.Folder + "/" + Entry.Name;
     Entry.FolderFd = Folders_.Open(Entry.Folder, Entry.Problem);
     if (Entry.Problem.empty())
-      Entry.Lookup = std::make_unique<DayFileLookup>(Entry.FolderFd.Fd(), Entry.Name, Entry.Problem);
+      Entry.Lookup =
+          std::make_unique<DayFileLookup>(Entry.FolderFd.Fd(), Entry.Name, Entry.Problem);
     if (!Entry.Problem.empty()) {
       Entry.FolderFd = FolderHandle();
       Entry.Lookup.reset();
@@ -145,23 +150,29 @@ void SdsArchive::MakeRoom() {
 }
 
 void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& Report) {
-  // The batch by day file, then by start.
+  // The batch by day file, in the order the day files are first met, then
+  // by start.
+  std::unordered_map<std::string_view, std::size_t> Groups;
   std::vector<Placed> Batch;
   Batch.reserve(Count);
   for (std::size_t I = 0; I < Count; ++I) {
     const uint8_t* Record = Records + I * kRecordLength;
-    Batch.push_back({Record, PlaceOf(ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)), Record)});
+    const std::string_view Key(reinterpret_cast<const char*>(Record) + kDayFileKeyBegin,
+                               kDayFileKeyEnd - kDayFileKeyBegin);
+    const std::size_t Group = Groups.emplace(Key, Groups.size()).first->second;
+    Batch.push_back(
+        {Record, Group,
+         PlaceOf(ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)),
+                 Record)});
   }
   std::stable_sort(Batch.begin(), Batch.end(), [](const Placed& A, const Placed& B) {
-    const int Day = std::memcmp(A.Record + kDayFileKeyBegin, B.Record + kDayFileKeyBegin,
-                                kDayFileKeyEnd - kDayFileKeyBegin);
-    return Day != 0 ? Day < 0 : A.Place.Start < B.Place.Start;
+    return A.Group != B.Group ? A.Group < B.Group : A.Place.Start < B.Place.Start;
   });
 
   std::vector<RecordPlace> ToStage;
   for (std::size_t Begin = 0; Begin < Batch.size();) {
     std::size_t End = Begin + 1;
-    while (End < Batch.size() && SameDayFile(Batch[End].Record, Batch[Begin].Record)) ++End;
+    while (End < Batch.size() && Batch[End].Group == Batch[Begin].Group) ++End;
     DayEntry& Entry = EntryFor(Batch[Begin].Record);
     const bool FirstForInput = Entry.ListedFor != Report.Input;
     Entry.ListedFor = Report.Input;

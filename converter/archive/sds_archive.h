@@ -26,9 +26,9 @@ namespace drumlin {
 
 // What the records of one input did on their way to the archive.
 struct InputReport {
-  uint64_t Input = 0;         // the input's number in the run, from 1
-  uint64_t Staged = 0;        // records waiting for their day files
-  uint64_t AlreadyThere = 0;  // records whose samples the archive keeps already
+  uint64_t Input = 0;                 // the input's number in the run, from 1
+  uint64_t Staged = 0;                // records waiting for their day files
+  uint64_t AlreadyThere = 0;          // records whose samples the archive keeps already
   std::vector<std::string> DayFiles;  // the day files they are for, in the order first met
   // Streams whose records are not archived, each with why: its codes
   // cannot name a day file, or a folder or its day file is a link.

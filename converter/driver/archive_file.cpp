@@ -30,8 +30,8 @@ const char* Records(uint64_t Count) { return Count == 1 ? " record" : " records"
 void Tell(const std::string& InputName, const InputReport& Report) {
   for (const InputReport::Refusal& Refused : Report.Refused) {
     if (Refused.ByCodes)
-      std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream << " ("
-                << Refused.Reason << ") not archived; give /net: or an export parameters entry\n";
+      std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream << " (" << Refused.Reason
+                << ") not archived; give /net: or an export parameters entry\n";
     else
       std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream
                 << " not archived: " << Refused.Reason << '\n';
