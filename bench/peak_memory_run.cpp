@@ -1,14 +1,21 @@
 // Runs a program with its arguments and prints its peak resident memory in
-// kilobytes, taken from the child's resource usage.
+// kilobytes, taken from the child's resource usage; with --written first,
+// also the bytes it wrote to the file systems (the blocks it dirtied, less
+// those of files it removed again before they were written out).
+//
+//   peak_memory_run [--written] program [args...]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+  const bool Written = argc > 1 && std::strcmp(argv[1], "--written") == 0;
+  if (Written) ++argv, --argc;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: peak_memory_run program [args...]\n");
+    std::fprintf(stderr, "usage: peak_memory_run [--written] program [args...]\n");
     return 2;
   }
   pid_t Child = fork();
@@ -20,6 +27,9 @@ int main(int argc, char** argv) {
   int Status = 0;
   rusage Usage{};
   if (wait4(Child, &Status, 0, &Usage) < 0) return 2;
-  std::printf("%ld\n", Usage.ru_maxrss);
+  if (Written)
+    std::printf("%ld %lld\n", Usage.ru_maxrss, static_cast<long long>(Usage.ru_oublock) * 512);
+  else
+    std::printf("%ld\n", Usage.ru_maxrss);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : 2;
 }

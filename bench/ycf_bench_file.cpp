@@ -2,7 +2,7 @@
 // benchmarks: 100 samples per second, full blocks following on without gaps,
 // made by the test-support writer from a fixed pseudo-random series.
 //
-//   ycf_bench_file output.YCF megabytes kind [streams]
+//   ycf_bench_file output.YCF megabytes kind [streams [systems]]
 //
 // Kinds of data, by the width of the differences each block stores:
 //   quiet   every block 8-bit differences
@@ -11,6 +11,9 @@
 // With streams > 1 the blocks of that many streams of one digitiser (the
 // components Z, N, E, ...) are interleaved in time order, as a multi-component
 // digitiser writes them; with 1 (the default) the file holds one stream.
+// With systems > 1 the file holds that many digitisers of as many streams
+// each (stations B000, B001, ...), all their blocks interleaved in time
+// order, as a data centre's export of a network may.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,16 +51,17 @@ int32_t DifferenceFor(uint8_t Code, Series& Random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::fprintf(stderr,
-                 "usage: ycf_bench_file output.YCF megabytes quiet|mixed|noisy [streams]\n");
+  if (argc < 4 || argc > 6) {
+    std::fprintf(stderr, "usage: ycf_bench_file output.YCF megabytes quiet|mixed|noisy "
+                         "[streams [systems]]\n");
     return 2;
   }
   const long Megabytes = std::atol(argv[2]);
   const std::string Kind = argv[3];
-  const int Streams = argc == 5 ? std::atoi(argv[4]) : 1;
+  const int Streams = argc >= 5 ? std::atoi(argv[4]) : 1;
+  const int Systems = argc == 6 ? std::atoi(argv[5]) : 1;
   if (Megabytes <= 0 || (Kind != "quiet" && Kind != "mixed" && Kind != "noisy") || Streams < 1 ||
-      Streams > 9) {
+      Streams > 9 || Systems < 1 || Systems > 46656) {
     std::fprintf(stderr, "ycf_bench_file: bad size, kind or stream count\n");
     return 2;
   }
@@ -74,13 +78,19 @@ int main(int argc, char** argv) {
     int32_t Value = 0;
     long Made = 0;
   };
-  std::vector<StreamState> State(static_cast<std::size_t>(Streams));
-  for (int S = 0; S < Streams; ++S) {
-    YcfHeaderSpec& H = State[static_cast<std::size_t>(S)].Header;
-    H.SystemId = test::Base36Value("BN01");
-    H.StreamId = test::Base36Value(std::string("BN01") + kComponents[S] + "2");
-    H.RateCode = 100;
-    State[static_cast<std::size_t>(S)].Next = TimeCodeToUs(MakeTimeCode(12000, 0));
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<StreamState> State(static_cast<std::size_t>(Streams * Systems));
+  for (int Y = 0; Y < Systems; ++Y) {
+    const std::string Station = Systems == 1 ? std::string("BN01")
+                                             : std::string("B") + kDigits[Y / 1296] +
+                                                   kDigits[Y / 36 % 36] + kDigits[Y % 36];
+    for (int S = 0; S < Streams; ++S) {
+      StreamState& Stream = State[static_cast<std::size_t>(Y * Streams + S)];
+      Stream.Header.SystemId = test::Base36Value(Station);
+      Stream.Header.StreamId = test::Base36Value(Station + kComponents[S] + "2");
+      Stream.Header.RateCode = 100;
+      Stream.Next = TimeCodeToUs(MakeTimeCode(12000, 0));
+    }
   }
   Series Random(12345);
   std::vector<int32_t> Samples;

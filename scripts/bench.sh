@@ -18,7 +18,7 @@ drumlin="$build/converter/driver/DRUMLIN"
 msd_list="$build/converter/tools/msd_list"
 peer="$bench/ycf_mseed_peer"
 cmake --build "$build" -j2 --target DRUMLIN msd_list steim1_pack_bench ycf_bench_file \
-  ycf_mseed_peer peak_memory_run >/dev/null
+  ycf_mseed_peer peak_memory_run day_file_rewrite >/dev/null
 command -v parallel >/dev/null || { echo "bench: GNU parallel is missing (make bootstrap)" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/drumlin-bench.XXXXXX")"
@@ -160,24 +160,128 @@ same_bytes() {
   [ "$(bytes "$1")" -eq "$(bytes "$2")" ] && [ -z "$(find "$1" -name '.*' -type f)" ] ||
     { echo "bench: $1 holds $(bytes "$1") bytes, the plain outputs $(bytes "$2")" >&2; exit 1; }
 }
+# each FOLDER DESTINATION-SWITCH [NAMES-FILE]: one run per file of the
+# folder, in the order of NAMES-FILE (the folder's sorted names without it).
+each() {
+  local names=() f
+  if [ -n "${3:-}" ]; then mapfile -t names <"$3"; else names=("$1"/*.YCF); names=("${names[@]##*/}"); fi
+  for f in "${names[@]}"; do "$drumlin" "$1/$f" "$2" /streams /net:XX || return 1; done
+}
 
 echo
 echo "== Archive ingestion (/sds:) against the plain conversion of the same inputs, run the same way"
+# A month of hourly files of a three-component digitiser (1200 blocks an
+# hour, mixed), with folders of its first day and first week: hard links to
+# the same files, listed in the file system's own order.
+"$bench/ycf_bench_file" "$work/month.YCF" 844 mixed 3
+mkdir "$work/month" "$work/week" "$work/day"
+(cd "$work/month" && split -b $((1200 * 1024)) -d -a 3 --additional-suffix=.YCF ../month.YCF h)
+rm "$work/month.YCF"
+for f in "$work"/month/h*.YCF; do
+  n=${f##*/h}; n=$((10#${n%.YCF}))
+  ((n < 168)) && ln "$f" "$work/week/"
+  ((n < 24)) && ln "$f" "$work/day/"
+done
+sync
+echo "   inputs: $(ls "$work/week" | wc -l) hourly files of a week ($(du -sm "$work/week" | cut -f1) MB)," \
+  "the first in the folder's own order: $(ls -f "$work/week" | grep -m3 YCF | tr '\n' ' ')"
+
+compare "$runs" 'rm -rf "$work/arch"' '"$drumlin" "$work/week/*.YCF" "/sds:$work/arch" /streams /net:XX' \
+  'fresh "$work/out"' '"$drumlin" "$work/week/*.YCF" "/o:$work/out" /streams /net:XX'
+same_bytes "$work/arch" "$work/out"
+echo "   a week in one run, the folder's own order ($(find "$work/arch" -type f | wc -l) day files):" \
+  "/sds: $side_a, /o: $side_b"
+figure "a week, one run, folder's order (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.3
+compare "$runs" 'rm -rf "$work/arch"' '"$drumlin" "$work"/week/*.YCF "/sds:$work/arch" /streams /net:XX' \
+  'fresh "$work/out"' '"$drumlin" "$work"/week/*.YCF "/o:$work/out" /streams /net:XX'
+same_bytes "$work/arch" "$work/out"
+echo "   a week in one run, in time order (the shell's sorted names): /sds: $side_a, /o: $side_b"
+figure "a week, one run, time order (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.3
+# Bytes written: what the run dirtied in the page cache less what it
+# removed before it reached the disk (the kernel's count for the process).
+rm -rf "$work/arch"; sync
+read -r _ arch_written < <("$bench/peak_memory_run" --written "$drumlin" "$work/week/*.YCF" \
+  "/sds:$work/arch" /streams /net:XX | tail -1)
+fresh "$work/out"; sync
+read -r _ out_written < <("$bench/peak_memory_run" --written "$drumlin" "$work/week/*.YCF" \
+  "/o:$work/out" /streams /net:XX | tail -1)
+echo "   bytes written: /sds: $arch_written, /o: $out_written, the archive $(bytes "$work/arch")"
+figure "a week, bytes written / the archive's size" "$(ratio "$arch_written" "$(bytes "$work/arch")")" "<=" 1.2
+
+# The cost against the length of the run: a day, a week and a month in one
+# run each (the folder's own order, a fresh archive), time per hour of
+# recording and peak memory.
+declare -A took kb
+for span in day week month; do
+  t=()
+  for ((i = 0; i < 3; i++)); do
+    timed 'rm -rf "$work/arch"' '"$drumlin" "$work/$span/*.YCF" "/sds:$work/arch" /streams /net:XX'
+    t+=("$took_us")
+  done
+  took[$span]=$(median "${t[@]}")
+  rm -rf "$work/arch"
+  kb[$span]=$("$bench/peak_memory_run" "$drumlin" "$work/$span/*.YCF" "/sds:$work/arch" /streams /net:XX | tail -1)
+  hours=$(ls "$work/$span" | wc -l)
+  echo "   $span: $hours hourly files in one run, $(awk -v t="${took[$span]}" 'BEGIN { printf "%.3f", t / 1e6 }') s" \
+    "($(awk -v t="${took[$span]}" -v h="$hours" 'BEGIN { printf "%.2f", t / h / 1000 }') ms an hour)," \
+    "peak memory ${kb[$span]} kB, $(find "$work/arch" -type f | wc -l) day files"
+done
+rm -rf "$work/arch"
+echo "   time per hour, month against day: $(awk -v m="${took[month]}" -v d="${took[day]}" \
+  'BEGIN { printf "%.2f", (m / 721) / (d / 24) }')"
+figure "archive peak memory (a month's run / a day's)" "$(ratio "${kb[month]}" "${kb[day]}")" in 0.90-1.10
+
+# One run per file, as jobs that come late, in parallel or again do, in a
+# random order (fixed): every run merges into days it does not end. The
+# floor beside it: the plain run, and each of the file's day files copied
+# whole, synced and renamed into place, as one merge must at least do.
+shuf --random-source=<(yes) -e $(cd "$work/hours" && ls h*.YCF) >"$work/random.txt"
+compare "$runs" 'rm -rf "$work/arch"' 'each "$work/hours" "/sds:$work/arch" "$work/random.txt"' \
+  'fresh "$work/out"' 'each "$work/hours" "/o:$work/out" "$work/random.txt"'
+same_bytes "$work/arch" "$work/out"
+echo "   one run per hourly file in random order, 48 files: /sds: $side_a, /o: $side_b"
+figure "one run per file, random order (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 6
+random_sds=$med_a
+# Each file's records for each of its day files, from an archive of its
+# own, with the day file of the floor's archive each goes to.
+floor_each() {
+  local f pairs
+  while read -r f; do
+    "$drumlin" "$work/hours/$f" "/o:$work/out" /streams /net:XX >/dev/null || return 1
+    mapfile -t pairs <"$work/alone/$f.pairs"
+    "$bench/day_file_rewrite" "${pairs[@]}" || return 1
+  done <"$work/random.txt"
+}
+while read -r f; do
+  "$drumlin" "$work/hours/$f" "/sds:$work/alone/$f" /streams /net:XX >/dev/null
+  (cd "$work/alone/$f" && find . -type f -printf "$work/floor/%P\n$work/alone/$f/%P\n") \
+    >"$work/alone/$f.pairs"
+done <"$work/random.txt"
+compare "$runs" 'rm -rf "$work/floor"; fresh "$work/out"' 'floor_each' \
+  'fresh "$work/out"' 'each "$work/hours" "/o:$work/out" "$work/random.txt"'
+echo "   the floor: the plain runs, and each run's day files copied whole with its records after" \
+  "them, synced and renamed into place: $side_a"
+echo "   floor / plain: $(ratio "$med_a" "$med_b"); /sds: / floor: $(ratio "$random_sds" "$med_a")"
+rm -rf "$work/alone" "$work/floor"
+
+compare "$runs" 'rm -rf "$work/arch"' 'each "$work/hours" "/sds:$work/arch"' \
+  'fresh "$work/out"' 'each "$work/hours" "/o:$work/out"'
+same_bytes "$work/arch" "$work/out"
+echo "   one run per hourly file in time order, 48 files, as a cron job runs them" \
+  "($(find "$work/arch" -type f | wc -l) day files): /sds: $side_a, /o: $side_b"
+figure "one run per file, time order (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.5
+compare "$runs" ':' 'each "$work/hours" "/sds:$work/arch"' \
+  'fresh "$work/out"' 'each "$work/hours" "/o:$work/out"'
+same_bytes "$work/arch" "$work/out"
+echo "   the same again over the archive that holds it all: /sds: $side_a, /o: $side_b"
+figure "one run per file, again (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.2
+
 compare "$runs" 'rm -rf "$work/arch"' '"$drumlin" "$work/mixed.YCF" "/sds:$work/arch" /net:XX' \
   'fresh "$work/out"' '"$drumlin" "$work/mixed.YCF" "/o:$work/out" /net:XX'
 same_bytes "$work/arch" "$work/out"
-echo "   one run, 256 MB mixed ($(find "$work/arch" -type f | wc -l) day files):" \
+echo "   one run, 256 MB of one stream ($(find "$work/arch" -type f | wc -l) day files):" \
   "/sds: $side_a, /o: $side_b"
-figure "one run (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.3
-hourly() {  # hourly DESTINATION-SWITCH: one run per hourly file, as a cron job makes them
-  for f in "$work"/hours/h*.YCF; do "$drumlin" "$f" "$1" /streams /net:XX || return 1; done
-}
-compare "$runs" 'rm -rf "$work/arch"' 'hourly "/sds:$work/arch"' \
-  'fresh "$work/out"' 'hourly "/o:$work/out"'
-same_bytes "$work/arch" "$work/out"
-echo "   one run per hourly file, 48 files ($(find "$work/arch" -type f | wc -l) day files):" \
-  "/sds: $side_a, /o: $side_b"
-figure "one run per hourly file (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.5
+figure "one run, one long stream (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.3
 # The archive is made by the warming run and holds everything from then on.
 rm -rf "$work/arch"
 compare "$runs" ':' '"$drumlin" "$work/mixed.YCF" "/sds:$work/arch" /net:XX' \
@@ -186,20 +290,22 @@ same_bytes "$work/arch" "$work/out"
 echo "   again over an archive that holds everything: /sds: $side_a, /o: $side_b"
 figure "second run over a full archive (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.2
 rm -rf "$work/arch"
-# Memory against the length of the recording (days, day files' sizes): 32 MB
-# (3 days) and 256 MB (28 days), both long enough for the larger batches
-# (an hourly input's batches are a quarter of theirs: 1 MB less, by design);
-# then the second run, which reads the day files back.
-head -c $((32 * 1024 * 1024)) "$work/mixed.YCF" >"$work/mixed32.YCF"
-short_kb=$("$bench/peak_memory_run" "$drumlin" "$work/mixed32.YCF" "/sds:$work/arch" /net:XX | tail -1)
-rm -rf "$work/arch"
-long_kb=$("$bench/peak_memory_run" "$drumlin" "$work/mixed.YCF" "/sds:$work/arch" /net:XX | tail -1)
-again_kb=$("$bench/peak_memory_run" "$drumlin" "$work/mixed.YCF" "/sds:$work/arch" /net:XX | tail -1)
-small_kb=$("$bench/peak_memory_run" "$drumlin" "$work/small.YCF" "/sds:$work/arch" /net:XX | tail -1)
-echo "   peak memory: 32 MB: $short_kb kB, 256 MB: $long_kb kB, 256 MB again: $again_kb kB," \
-  "1 MB: $small_kb kB"
-figure "archive peak memory (256 MB input / 32 MB input)" "$(ratio "$long_kb" "$short_kb")" in 0.90-1.10
-rm -rf "$work/arch" "$work/out" "$work/mixed32.YCF"
+
+# 900 streams: 300 three-component digitisers in one file, their blocks
+# interleaved, a day file each.
+"$bench/ycf_bench_file" "$work/wide.YCF" 256 mixed 3 300
+compare "$runs" 'rm -rf "$work/arch"' '"$drumlin" "$work/wide.YCF" "/sds:$work/arch" /streams /net:XX' \
+  'fresh "$work/out"' '"$drumlin" "$work/wide.YCF" "/o:$work/out" /streams /net:XX'
+same_bytes "$work/arch" "$work/out"
+echo "   900 interleaved streams, 256 MB ($(find "$work/arch" -type f | wc -l) day files):" \
+  "/sds: $side_a, /o: $side_b"
+figure "900 streams (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.5
+compare "$runs" ':' '"$drumlin" "$work/wide.YCF" "/sds:$work/arch" /streams /net:XX' \
+  'fresh "$work/out"' '"$drumlin" "$work/wide.YCF" "/o:$work/out" /streams /net:XX'
+same_bytes "$work/arch" "$work/out"
+echo "   again over the archive that holds them: /sds: $side_a, /o: $side_b"
+figure "900 streams, again (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.3
+rm -rf "$work/arch" "$work/out" "$work/wide.YCF" "$work/month" "$work/week" "$work/day"
 
 # ---- end to end against a converter on libmseed -------------------------------
 

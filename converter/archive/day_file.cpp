@@ -133,69 +133,81 @@ bool Create(int FolderFd, const std::string& Name, const std::string& Path, Stag
 
 std::string EarlierTemporaryName(const std::string& Name) { return "." + Name + ".new"; }
 
-DayFileChange CommitToDayFile(int FolderFd, const std::string& Name, const std::string& Path,
-                              StagedRecords& Staged) {
-  DayFileChange Change;
-  if (Staged.Count() == 0) return Change;
-  DayFileLock File(Path);
-  while (!File.Take(FolderFd, Name))
-    if (Create(FolderFd, Name, Path, Staged, Change)) return Change;
+DayFileCommit::DayFileCommit(int FolderFd, const std::string& Name, const std::string& Path,
+                             StagedRecords& Staged)
+    : FolderFd_(FolderFd), Name_(Name), Path_(Path), Staged_(Staged), Lock_(Path) {}
+
+DayFileCommit::~DayFileCommit() = default;
+
+void DayFileCommit::Start() {
+  if (Staged_.Count() == 0) return;
+  while (!Lock_.Take(FolderFd_, Name_))
+    if (Create(FolderFd_, Name_, Path_, Staged_, Change_)) return;
 
   // A file that does not end at a whole record was cut short while records
   // were appended (a process killed in the middle of a write): the part of
   // a record at its end goes; the run that is repeated writes it whole.
-  const auto Size = static_cast<uint64_t>(File.Info().st_size);
+  const auto Size = static_cast<uint64_t>(Lock_.Info().st_size);
   const uint64_t Whole = Size - Size % kRecordLength;
-  if (Whole != Size && ::ftruncate(File.Fd(), static_cast<off_t>(Whole)) != 0)
-    throw StreamWriteError(Path, errno);
+  if (Whole != Size && ::ftruncate(Lock_.Fd(), static_cast<off_t>(Whole)) != 0)
+    throw StreamWriteError(Path_, errno);
   uint8_t Model[kRecordHeaderLength];
-  ReadModel(Staged, Model, Path);
-  ExistingRecords Old(File.Fd(), Path, Whole / kRecordLength, Model);
-  const uint64_t From = Old.FirstAtOrAfter(Staged.FirstStart());
+  ReadModel(Staged_, Model, Path_);
+  ExistingRecords Old(Lock_.Fd(), Path_, Whole / kRecordLength, Model);
+  const uint64_t From = Old.FirstAtOrAfter(Staged_.FirstStart());
 
-  if (From == Old.Count() && (From == 0 || Old.HeaderPlace(From - 1).Start < Staged.FirstStart())) {
+  if (From == Old.Count() &&
+      (From == 0 || Old.HeaderPlace(From - 1).Start < Staged_.FirstStart())) {
     // Everything follows the file's last record: appended, and cut back
     // where the append fails.
-    Change.How = DayFileChange::Kind::Appended;
+    Change_.How = DayFileChange::Kind::Appended;
     try {
-      if (Staged.InDayFileOrder()) {
-        CopyRange(Staged.Fd(), 0, File.Fd(), Whole, Staged.Count() * kRecordLength, Path);
-        Change.Added = Staged.Count();
+      if (Staged_.InDayFileOrder()) {
+        CopyRange(Staged_.Fd(), 0, Lock_.Fd(), Whole, Staged_.Count() * kRecordLength, Path_);
+        Change_.Added = Staged_.Count();
       } else {
-        StagedOrder New(Staged, Path);
-        RecordsAt Out(File.Fd(), Whole, Path);
-        MergeRecords(Old, From, New, Out, Change);
+        StagedOrder New(Staged_, Path_);
+        RecordsAt Out(Lock_.Fd(), Whole, Path_);
+        MergeRecords(Old, From, New, Out, Change_);
         Out.Flush();
       }
     } catch (const StreamError&) {
-      (void)!::ftruncate(File.Fd(), static_cast<off_t>(Whole));
+      (void)!::ftruncate(Lock_.Fd(), static_cast<off_t>(Whole));
       throw;
     }
-    return Change;
+    return;
   }
 
   // Otherwise the file is written anew beside it: the records before the
   // first one of the run as they are, the merge, and the records after
   // the last one it went through.
-  HiddenFile New(FolderFd, Name, Path);
-  CopyRange(File.Fd(), 0, New.Fd(), 0, From * kRecordLength, Path);
-  StagedOrder Records(Staged, Path);
-  RecordsAt Out(New.Fd(), From * kRecordLength, Path);
-  const uint64_t Rest = MergeRecords(Old, From, Records, Out, Change);
+  auto New = std::make_unique<HiddenFile>(FolderFd_, Name_, Path_);
+  CopyRange(Lock_.Fd(), 0, New->Fd(), 0, From * kRecordLength, Path_);
+  StagedOrder Records(Staged_, Path_);
+  RecordsAt Out(New->Fd(), From * kRecordLength, Path_);
+  const uint64_t Rest = MergeRecords(Old, From, Records, Out, Change_);
   const uint64_t End = Out.Flush();
-  if (Change.Added == 0) return Change;  // the file keeps every record already
-  CopyRange(File.Fd(), Rest * kRecordLength, New.Fd(), End, (Old.Count() - Rest) * kRecordLength,
-            Path);
-  // The new file takes the old one's owner, group and mode, and is on the
-  // disk before the name moves, so that a crash cannot leave the name
-  // without data.
-  const struct stat& Info = File.Info();
-  if (::fchown(New.Fd(), Info.st_uid, Info.st_gid) != 0 ||
-      ::fchmod(New.Fd(), Info.st_mode & 07777) != 0 || ::fdatasync(New.Fd()) != 0)
-    throw StreamWriteError(Path, errno);
-  New.ReplaceDayFile();
-  Change.How = DayFileChange::Kind::Merged;
-  return Change;
+  if (Change_.Added == 0) return;  // the file keeps every record already
+  CopyRange(Lock_.Fd(), Rest * kRecordLength, New->Fd(), End, (Old.Count() - Rest) * kRecordLength,
+            Path_);
+  // The new file takes the old one's owner, group and mode; its data start
+  // on their way to the disk while other day files are done.
+  const struct stat& Info = Lock_.Info();
+  if (::fchown(New->Fd(), Info.st_uid, Info.st_gid) != 0 ||
+      ::fchmod(New->Fd(), Info.st_mode & 07777) != 0)
+    throw StreamWriteError(Path_, errno);
+  ::sync_file_range(New->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  Replacement_ = std::move(New);
+}
+
+void DayFileCommit::Finish() {
+  if (!Replacement_) return;
+  // On the disk before the name moves, so that a crash cannot leave the
+  // name without data.
+  if (::fdatasync(Replacement_->Fd()) != 0) throw StreamWriteError(Path_, errno);
+  Replacement_->ReplaceDayFile();
+  Replacement_.reset();
+  Change_.How = DayFileChange::Kind::Merged;
 }
 
 }  // namespace drumlin

@@ -7,20 +7,49 @@
 // A write that fails leaves the file as it was.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "archive/day_file_lock.h"
+#include "archive/hidden_file.h"
 #include "archive/record_merge.h"
 #include "archive/staged_records.h"
 
 namespace drumlin {
 
-// Puts Staged, the run's records for the day file Name of the folder
-// FolderFd (named Path in messages), into the day file, creating it when
-// missing. Raises StreamError naming the day file: it cannot be created,
-// locked, read or written, is a link or no regular file, or holds records
-// of another kind.
-DayFileChange CommitToDayFile(int FolderFd, const std::string& Name, const std::string& Path,
-                              StagedRecords& Staged);
+// The change of one day file by the run's records for it (Staged), for the
+// day file Name of the folder FolderFd (named Path in messages), in two
+// steps: Start puts the records in, all of it where they are appended or
+// the day file is new; a merge's new file is written and sent on its way
+// to the disk, and Finish puts it in place once it is there. The day file
+// stays locked in between, so that merges of several day files reach the
+// disk together. Both raise StreamError naming the day file: it cannot be
+// created, locked, read or written, is a link or no regular file, or holds
+// records of another kind; the day file is then as it was.
+class DayFileCommit {
+ public:
+  DayFileCommit(int FolderFd, const std::string& Name, const std::string& Path,
+                StagedRecords& Staged);
+  ~DayFileCommit();
+  DayFileCommit(const DayFileCommit&) = delete;
+  DayFileCommit& operator=(const DayFileCommit&) = delete;
+
+  void Start();
+  // Whether a merge waits for Finish.
+  bool Waiting() const { return Replacement_ != nullptr; }
+  void Finish();
+
+  const DayFileChange& Change() const { return Change_; }
+
+ private:
+  int FolderFd_;
+  std::string Name_;
+  std::string Path_;
+  StagedRecords& Staged_;
+  DayFileLock Lock_;
+  std::unique_ptr<HiddenFile> Replacement_;
+  DayFileChange Change_;
+};
 
 // The hidden name ".NAME.new" beside the day file Name that an earlier
 // version of the archive gave a new file, under the day file's lock, before

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string_view>
+#include <tuple>
 
 #include "archive/day_file.h"
 #include "archive/day_file_lock.h"
@@ -21,6 +23,10 @@
 namespace drumlin {
 
 namespace {
+
+// Merges whose new files are on their way to the disk at once, each holding
+// its day file's lock and two descriptors.
+constexpr std::size_t kMergesAtOnce = 16;
 
 // Descriptors a day file of the run holds: its folder, the look into it
 // and its staged records.
@@ -229,20 +235,48 @@ void SdsArchive::CheckEntry(const DayEntry& Entry) {
 void SdsArchive::CommitEntry(DayEntry& Entry) {
   if (!Entry.Staged) return;
   RemoveLeftovers(Entry);
-  const DayFileChange Change =
-      CommitToDayFile(Entry.FolderFd.Fd(), Entry.Name, Entry.Path, *Entry.Staged);
+  DayFileCommit Commit(Entry.FolderFd.Fd(), Entry.Name, Entry.Path, *Entry.Staged);
+  Commit.Start();
+  Commit.Finish();
   Entry.Staged.reset();
-  Tell_(Entry.Name, Change);
+  Tell_(Entry.Name, Commit.Change());
 }
 
 void SdsArchive::Commit() {
   std::vector<DayEntry*> Due;
   for (DayEntry* Entry : ByUse_)
     if (Entry->Staged) Due.push_back(Entry);
-  std::sort(Due.begin(), Due.end(),
-            [](const DayEntry* A, const DayEntry* B) { return A->Path < B->Path; });
+  // In the order of their paths: processes that hold several day files'
+  // locks at once take them in one order, so none waits for another that
+  // waits for it.
+  std::sort(Due.begin(), Due.end(), [](const DayEntry* A, const DayEntry* B) {
+    return std::tie(A->Folder, A->Name) < std::tie(B->Folder, B->Name);
+  });
   for (const DayEntry* Entry : Due) CheckEntry(*Entry);
-  for (DayEntry* Entry : Due) CommitEntry(*Entry);
+  // Merges wait for their new files to reach the disk a few at a time,
+  // their writes under way together.
+  std::deque<std::pair<DayEntry*, std::unique_ptr<DayFileCommit>>> Waiting;
+  const auto FinishFirst = [&] {
+    auto& [Entry, Commit] = Waiting.front();
+    Commit->Finish();
+    Entry->Staged.reset();
+    Tell_(Entry->Name, Commit->Change());
+    Waiting.pop_front();
+  };
+  for (DayEntry* Entry : Due) {
+    RemoveLeftovers(*Entry);
+    auto Commit = std::make_unique<DayFileCommit>(Entry->FolderFd.Fd(), Entry->Name, Entry->Path,
+                                                  *Entry->Staged);
+    Commit->Start();
+    if (!Commit->Waiting()) {
+      Entry->Staged.reset();
+      Tell_(Entry->Name, Commit->Change());
+      continue;
+    }
+    Waiting.emplace_back(Entry, std::move(Commit));
+    if (Waiting.size() >= kMergesAtOnce) FinishFirst();
+  }
+  while (!Waiting.empty()) FinishFirst();
 }
 
 }  // namespace drumlin
