@@ -38,7 +38,7 @@ echo "== DRUMLIN examples/DM01_20240501.YCF /sds:$archive /i:examples/DM01_expor
 echo
 echo "== Day files of the archive (a second run adds nothing: every record is there already)"
 "$drumlin" examples/DM01_20240501.YCF "/sds:$archive" /i:examples/DM01_export.ini /streams |
-  grep '^Archived'
+  grep '^Staged'
 (cd "$archive" && find . -type f | sort | sed 's|^\./|   |')
 
 # What a seismologist would look at first: the waveforms with their gap, and
