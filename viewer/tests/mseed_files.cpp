@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 
 namespace viewer::test {
 

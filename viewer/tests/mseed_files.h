@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 #include "testsupport/program_run.h"
 
 namespace viewer::test {
