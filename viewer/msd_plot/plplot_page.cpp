@@ -2,6 +2,7 @@
 
 #include <plplot.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +14,14 @@ namespace viewer {
 
 namespace {
 
-// What PLplot and the libraries under it write to standard error while the
-// page is drawn goes into a temporary file instead, to be told to the user
-// as the drawing's problems, with the picture's name; PLplot's own
-// aborted operations come through its handler.
+// What PLplot and the libraries under it write to standard output and
+// error while the page is drawn goes into a temporary file instead, to be
+// told to the user as the drawing's problems, with the picture's name;
+// PLplot's own aborted operations come through its handler. Standard input
+// is empty meanwhile: PLplot asks there for a device when it finds none.
 struct LibraryOutput {
   std::FILE* Sink = nullptr;
-  int Saved = -1;  // the real standard error
+  int Saved[3] = {-1, -1, -1};  // the real standard input, output and error
   std::string Picture;
   std::vector<std::string> Aborts;
 };
@@ -28,25 +30,42 @@ LibraryOutput Output;
 void BeginCapture(const std::string& Picture) {
   Output.Picture = Picture;
   Output.Aborts.clear();
+  std::fflush(stdout);
   std::fflush(stderr);
   Output.Sink = std::tmpfile();
-  if (!Output.Sink) return;
-  Output.Saved = ::dup(2);
+  const int Empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (!Output.Sink || Empty < 0) {
+    if (Output.Sink) std::fclose(Output.Sink);
+    Output.Sink = nullptr;
+    if (Empty >= 0) ::close(Empty);
+    return;
+  }
+  for (int Fd = 0; Fd < 3; ++Fd) Output.Saved[Fd] = ::dup(Fd);
+  ::dup2(Empty, 0);
+  ::close(Empty);
+  ::dup2(::fileno(Output.Sink), 1);
   ::dup2(::fileno(Output.Sink), 2);
 }
 
 std::vector<std::string> EndCapture() {
   std::vector<std::string> Messages = Output.Aborts;
   if (!Output.Sink) return Messages;
+  std::fflush(stdout);
   std::fflush(stderr);
-  ::dup2(Output.Saved, 2);
-  ::close(Output.Saved);
+  for (int Fd = 0; Fd < 3; ++Fd) {
+    ::dup2(Output.Saved[Fd], Fd);
+    ::close(Output.Saved[Fd]);
+  }
   std::rewind(Output.Sink);
   char Line[1024];
   while (std::fgets(Line, sizeof Line, Output.Sink)) {
     std::string Text = Line;
     while (!Text.empty() && (Text.back() == '\n' || Text.back() == ' ')) Text.pop_back();
-    if (!Text.empty() && !Text.starts_with("***")) Messages.push_back(Text);
+    // PLplot's banners ("*** PLPLOT WARNING ***") are left out, and a
+    // message it repeats is told once.
+    if (!Text.empty() && !Text.starts_with("***") &&
+        std::find(Messages.begin(), Messages.end(), Text) == Messages.end())
+      Messages.push_back(Text);
   }
   std::fclose(Output.Sink);
   Output.Sink = nullptr;
@@ -60,7 +79,7 @@ void OnLibraryAbort(PLCHAR_VECTOR Message) { Output.Aborts.emplace_back(Message)
 // PLplot prints after it goes nowhere.
 int OnLibraryExit(PLCHAR_VECTOR Message) {
   RemoveTemporaryFile();
-  const int Real = Output.Sink ? Output.Saved : 2;
+  const int Real = Output.Sink ? Output.Saved[2] : 2;
   const std::string Line =
       "msd_plot: cannot draw " + Output.Picture + ": the plotting library stops: " + Message + "\n";
   if (::write(Real, Line.data(), Line.size()) < 0) return 1;
