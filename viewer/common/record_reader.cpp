@@ -155,21 +155,27 @@ bool RecordReader::Next() {
   LibraryMessage.clear();
   const int Status =
       ms_readmsr_r(&File_, &Header_, Path_.c_str(), -1, &Position, nullptr, 1, 0, 0);
-  if (Status == MS_NOERROR && (Limit_ < 0 || Position < Limit_)) {
+  // libmseed hands out a last record that the file holds only part of.
+  const bool Whole = Status == MS_NOERROR && (Size_ < 0 || Position + Header_->reclen <= Size_);
+  if (Whole && (Limit_ < 0 || Position < Limit_)) {
     if (Position > Expected_) PassedOver(Expected_, Position, false);
     Offset_ = Position;
     Expected_ = Position + Header_->reclen;
     ++Records_;
     return true;
   }
+  if (Status == MS_NOERROR && !Whole) {
+    if (Position > Expected_) PassedOver(Expected_, Position, false);
+    Expected_ = Position;
+  }
   if (Status == MS_NOERROR || Status == MS_ENDOFFILE || Status == MS_NOTSEED) {
-    const bool Whole = From_ == 0 && Limit_ < 0;
-    if (Whole && Records_ == 0 && !LooksLikeMiniseed(Path_)) {
+    const bool WholeFile = From_ == 0 && Limit_ < 0;
+    if (WholeFile && Records_ == 0 && !LooksLikeMiniseed(Path_)) {
       Tell("not miniSEED: no data record in it");
     } else {
       const int64_t Stop = Limit_ >= 0 ? Limit_ : Size_;
       if (Stop > Expected_) PassedOver(Expected_, Stop, true);
-      if (Whole && Records_ == 0 && !HadProblem_) Tell("no data record in it");
+      if (WholeFile && Records_ == 0 && !HadProblem_) Tell("no data record in it");
     }
   } else {
     Tell(At(Expected_) + LibraryReason(ms_errorstr(Status)));
