@@ -15,7 +15,7 @@ build="$(cd "${1:-build}" && pwd)"
 runs="${BENCH_RUNS:-5}"
 bench="$build/bench"
 drumlin="$build/converter/driver/DRUMLIN"
-msd_list="$build/converter/tools/msd_list"
+msd_list="$build/viewer/msd_list"
 peer="$bench/ycf_mseed_peer"
 cmake --build "$build" -j2 --target DRUMLIN msd_list steim1_pack_bench ycf_bench_file \
   ycf_mseed_peer peak_memory_run >/dev/null
