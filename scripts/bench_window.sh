@@ -7,8 +7,8 @@
 # must not grow with the archive), and the cut against libmseed reading the
 # day files the window needs whole (bench/mseed_window_whole). Both sides of
 # a cut write a new file every time. A cut takes milliseconds, so each timed
-# run of either side is 20 cuts in a row (a quick look: 5). The archives are made by
-# bench/sds_bench_archive in a temporary folder that is removed at the end.
+# run of either side is 20 cuts in a row (a quick look: 5). The archives are
+# made by bench/sds_bench_archive in a temporary folder removed at the end.
 #
 #   scripts/bench_window.sh [build-folder]     BENCH_RUNS=n sets the runs per side (5)
 set -euo pipefail

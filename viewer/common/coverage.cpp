@@ -7,8 +7,8 @@ namespace viewer {
 void Coverage::Add(Interval Span, Instant Tolerance) {
   if (Span.End < Span.Start) Span.End = Span.Start;
   // A record that continues the one before it continues that one's overlap.
-  const bool Continues = Added_ && Span.Start >= LastEnd_ - Tolerance &&
-                         Span.Start <= LastEnd_ + Tolerance;
+  const bool Continues =
+      Added_ && Span.Start >= LastEnd_ - Tolerance && Span.Start <= LastEnd_ + Tolerance;
   const bool ExtendOverlap = Continues && LastOverlapped_;
   Added_ = true;
   LastEnd_ = Span.End;

@@ -34,7 +34,7 @@ class Coverage {
   std::vector<Interval> Overlaps_;  // in the order found
   Instant LastEnd_ = 0;             // of the record added last
   bool Added_ = false;
-  bool LastOverlapped_ = false;     // the record added last covered data again
+  bool LastOverlapped_ = false;  // the record added last covered data again
 };
 
 // The parts of Intervals that lie in the window [Start, End).

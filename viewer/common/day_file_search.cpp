@@ -91,8 +91,8 @@ WindowStart FindWindowStart(const std::string& Path, Instant Start) {
   if (!First || !Last || First->Start > Last->Start || !(First->Rate > 0) || !(Last->Rate > 0))
     return FromTheStart();
   const double Rate = std::min(First->Rate, Last->Rate);
-  const auto Reach = static_cast<Instant>(
-      std::ceil(static_cast<double>(MostSamples(Length)) * 1e6 / Rate));
+  const auto Reach =
+      static_cast<Instant>(std::ceil(static_cast<double>(MostSamples(Length)) * 1e6 / Rate));
   const Instant Target = Start - Reach;
   // Record Low starts before Target, record High at or after it.
   int64_t Low = 0, High = Count - 1;

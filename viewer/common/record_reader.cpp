@@ -20,8 +20,7 @@ std::string LibraryMessage;
 void KeepLibraryMessage(char* Message) {
   if (!LibraryMessage.empty()) return;
   LibraryMessage = Message;
-  while (!LibraryMessage.empty() &&
-         (LibraryMessage.back() == '\n' || LibraryMessage.back() == ' '))
+  while (!LibraryMessage.empty() && (LibraryMessage.back() == '\n' || LibraryMessage.back() == ' '))
     LibraryMessage.pop_back();
 }
 
@@ -77,7 +76,10 @@ std::string LibraryReason(const std::string& Otherwise) {
 }  // namespace
 
 RecordReader::RecordReader(std::string Path, ProblemReport Report, int64_t From, int64_t Limit)
-    : Path_(std::move(Path)), Report_(std::move(Report)), From_(From), Limit_(Limit),
+    : Path_(std::move(Path)),
+      Report_(std::move(Report)),
+      From_(From),
+      Limit_(Limit),
       Expected_(From) {
   QuietLibrary();
 }
@@ -153,8 +155,7 @@ bool RecordReader::Next() {
   // A negative position asks libmseed to start reading there.
   off_t Position = File_ == nullptr && From_ > 0 ? -From_ : 0;
   LibraryMessage.clear();
-  const int Status =
-      ms_readmsr_r(&File_, &Header_, Path_.c_str(), -1, &Position, nullptr, 1, 0, 0);
+  const int Status = ms_readmsr_r(&File_, &Header_, Path_.c_str(), -1, &Position, nullptr, 1, 0, 0);
   // libmseed hands out a last record that the file holds only part of.
   const bool Whole = Status == MS_NOERROR && (Size_ < 0 || Position + Header_->reclen <= Size_);
   if (Whole && (Limit_ < 0 || Position < Limit_)) {

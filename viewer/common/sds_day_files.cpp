@@ -81,7 +81,8 @@ void AddDayFiles(const std::string& Folder, const StreamPattern& P, const std::s
       if (Name.size() < Head.size() + Tail.size() || !Name.starts_with(Head) ||
           !Name.ends_with(Tail))
         continue;
-      const std::string Location = Name.substr(Head.size(), Name.size() - Head.size() - Tail.size());
+      const std::string Location =
+          Name.substr(Head.size(), Name.size() - Head.size() - Tail.size());
       if (P.Matches(Part::kLocation, Location) && IsRegularFile(Folder + "/" + Name))
         Found.Files.push_back(Folder + "/" + Name);
     }

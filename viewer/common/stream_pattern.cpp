@@ -28,8 +28,8 @@ bool StreamPattern::Matches(Part Which, const std::string& Code) const {
 
 bool StreamPattern::Matches(const std::string& Network, const std::string& Station,
                             const std::string& Location, const std::string& Channel) const {
-  return Matches(kNetwork, Network) && Matches(kStation, Station) &&
-         Matches(kLocation, Location) && Matches(kChannel, Channel);
+  return Matches(kNetwork, Network) && Matches(kStation, Station) && Matches(kLocation, Location) &&
+         Matches(kChannel, Channel);
 }
 
 bool AnyMatches(const std::vector<StreamPattern>& Patterns, const std::string& StreamId) {

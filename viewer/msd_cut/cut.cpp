@@ -78,8 +78,7 @@ int RunCut(const CutOptions& O) {
                  Found.Skipped.front().c_str(), Found.Skipped.size() > 1 ? ", ..." : "");
 
   const Interval Window{*O.Data.Start, *O.Data.End};
-  const std::vector<CutRecord> Records =
-      CutRecords(Found.Files, O.Data.Streams, Window, Report);
+  const std::vector<CutRecord> Records = CutRecords(Found.Files, O.Data.Streams, Window, Report);
   if (Records.empty()) {
     std::fprintf(stderr, "msd_cut: nothing selected: no record holds a sample from %s to %s\n",
                  IsoTimeText(Window.Start).c_str(), IsoTimeText(Window.End).c_str());

@@ -44,13 +44,14 @@ std::vector<CutRecord> CutRecords(const std::vector<FileToRead>& Files,
       std::string Stream = StreamIdOf(R);
       if (!AnyMatches(Chosen, Stream)) continue;
       const Instant End = SampleTime(R.starttime, R.samprate, R.samplecnt);
-      Cut.push_back({std::move(Stream), {R.starttime, End}, R.samprate, R.samplecnt,
+      Cut.push_back({std::move(Stream),
+                     {R.starttime, End},
+                     R.samprate,
+                     R.samplecnt,
                      std::string(R.record, static_cast<std::size_t>(R.reclen))});
     }
   }
-  const auto Key = [](const CutRecord& C) {
-    return std::tie(C.Span.Start, C.Span.End, C.Bytes);
-  };
+  const auto Key = [](const CutRecord& C) { return std::tie(C.Span.Start, C.Span.End, C.Bytes); };
   std::sort(Cut.begin(), Cut.end(), [&](const CutRecord& A, const CutRecord& B) {
     if (A.Stream != B.Stream) return StreamOrder(A.Stream, B.Stream);
     return Key(A) < Key(B);

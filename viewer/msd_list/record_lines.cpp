@@ -74,10 +74,10 @@ std::string HeadingLine() {
 std::string RecordLine(int64_t Number, int64_t Offset, const MSRecord& R, SteimCheck Check) {
   char Line[256];
   std::snprintf(Line, sizeof Line,
-                "  %-5" PRId64 " %10" PRId64 " %-16s %-27s %9.6g %8" PRId64 " %6d %-9s %s",
-                Number, Offset, PrintableId(StreamIdOf(R)).c_str(),
-                IsoTimeText(R.starttime).c_str(), R.samprate, static_cast<int64_t>(R.samplecnt),
-                R.reclen, EncodingName(R.encoding).c_str(), CheckText(Check));
+                "  %-5" PRId64 " %10" PRId64 " %-16s %-27s %9.6g %8" PRId64 " %6d %-9s %s", Number,
+                Offset, PrintableId(StreamIdOf(R)).c_str(), IsoTimeText(R.starttime).c_str(),
+                R.samprate, static_cast<int64_t>(R.samplecnt), R.reclen,
+                EncodingName(R.encoding).c_str(), CheckText(Check));
   return Line;
 }
 

@@ -13,9 +13,9 @@
 
 #include "common/coverage.h"
 #include "common/data_choice.h"
+#include "common/instant.h"
 #include "common/record_reader.h"
 #include "msd_plot/envelope.h"
-#include "common/instant.h"
 
 namespace viewer {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/stream_codes.h"
 #include "msd_plot/availability.h"
 #include "msd_plot/data_scan.h"
-#include "common/stream_codes.h"
 #include "msd_plot/picture_file.h"
 #include "msd_plot/plplot_page.h"
 #include "msd_plot/quick_look.h"
@@ -181,15 +181,15 @@ int Run(const Options& O) {
                       ClipTo(Stream.Covered.Gaps(), Window),
                       ClipTo(Stream.Covered.Overlaps(), Window)});
     }
-    Drawn = DrawPage(O, *Picture, O.Width, AvailabilityHeight(O.Height, Rows.size()),
-                     [&](const PlplotPage& Page) {
-                       DrawAvailability(
-                           Page, Rows, Window, "Data availability, " + SpanText(Window),
-                           Plural(static_cast<int64_t>(Rows.size()), "stream", "streams") + ", " +
-                               Plural(Records, "record", "records") + ", " +
-                               Plural(Samples, "sample", "samples") + "; " + Breaks +
-                               " (gaps marked red, overlaps orange)");
-                     });
+    Drawn =
+        DrawPage(O, *Picture, O.Width, AvailabilityHeight(O.Height, Rows.size()),
+                 [&](const PlplotPage& Page) {
+                   DrawAvailability(Page, Rows, Window, "Data availability, " + SpanText(Window),
+                                    Plural(static_cast<int64_t>(Rows.size()), "stream", "streams") +
+                                        ", " + Plural(Records, "record", "records") + ", " +
+                                        Plural(Samples, "sample", "samples") + "; " + Breaks +
+                                        " (gaps marked red, overlaps orange)");
+                 });
   }
   if (!Drawn) {
     std::fprintf(stderr, "msd_plot: %s not written: the drawing failed\n", O.Picture.c_str());

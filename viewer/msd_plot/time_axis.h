@@ -11,9 +11,9 @@
 namespace viewer {
 
 struct TimeTicks {
-  double Seconds = 1;   // between labelled ticks
-  int Minor = 5;        // minor intervals between two labelled ticks
-  std::string Format;   // for pltimefmt: "%H:%M", "%H:%M:%S", "%Y-%m-%d", ...
+  double Seconds = 1;  // between labelled ticks
+  int Minor = 5;       // minor intervals between two labelled ticks
+  std::string Format;  // for pltimefmt: "%H:%M", "%H:%M:%S", "%Y-%m-%d", ...
   // Under the axis: "Time (UTC), 2024-05-01", or "Time (UTC), 2024-05-01 to
   // 2024-05-02" for a window across midnight.
   std::string Caption;

@@ -117,11 +117,11 @@ TEST(MsdCut, TakesTheWindowsRecordsOutOfAnArchiveOrFilesEachOnce) {
     Interval Window;
     std::vector<std::string> StreamsWithAGap;
   } Cases[] = {
-      {"across midnight",
-       {"XX.DM01..HH?"},
-       {At(2024, 5, 1, 23, 50), At(2024, 5, 2, 0, 10)},
-       {}},
-      {"across a gap", {"XX.DM01..HHZ"}, {At(2024, 5, 2, 11, 55), At(2024, 5, 2, 12, 5)}, {"XX.DM01..HHZ"}},
+      {"across midnight", {"XX.DM01..HH?"}, {At(2024, 5, 1, 23, 50), At(2024, 5, 2, 0, 10)}, {}},
+      {"across a gap",
+       {"XX.DM01..HHZ"},
+       {At(2024, 5, 2, 11, 55), At(2024, 5, 2, 12, 5)},
+       {"XX.DM01..HHZ"}},
       {"wildcards, two choices",
        {"*.*.*.BHZ", "XX.DM01..HHE"},
        {At(2024, 5, 3, 6), At(2024, 5, 3, 6, 30)},
@@ -164,7 +164,8 @@ TEST(MsdCut, TakesTheWindowsRecordsOutOfAnArchiveOrFilesEachOnce) {
     EXPECT_EQ(ReadWholeFile(Work.File("files.msd")), ReadWholeFile(Work.File("archive.msd")));
     std::vector<std::string> Twice = {"-o", "twice.msd"};
     Twice.insert(Twice.end(), Window.begin(), Window.end());
-    for (int Round = 0; Round < 2; ++Round) Twice.insert(Twice.end(), DayFiles.begin(), DayFiles.end());
+    for (int Round = 0; Round < 2; ++Round)
+      Twice.insert(Twice.end(), DayFiles.begin(), DayFiles.end());
     ASSERT_EQ(Cut(Twice, Work.Path()).Status, 0) << C.What;
     EXPECT_EQ(ReadWholeFile(Work.File("twice.msd")), ReadWholeFile(Work.File("archive.msd")));
   }
@@ -179,8 +180,8 @@ TEST(MsdCut, OpensOnlyTheDayFilesOfTheWindow) {
   for (const std::string& Path : DayFiles)
     if (!Path.ends_with(".2024.122") && !Path.ends_with(".2024.123"))
       WriteWholeFile(Path, ReadWholeFile(Path).substr(0, 100));
-  const std::vector<std::string> Window = {"--start", "2024-05-02T00:00:00", "--end",
-                                           "2024-05-02T00:30:00", "--select", "XX.*.*.*"};
+  const std::vector<std::string> Window = {
+      "--start", "2024-05-02T00:00:00", "--end", "2024-05-02T00:30:00", "--select", "XX.*.*.*"};
   std::vector<std::string> Arguments = {"-o", "cut.msd", "--sds", "sds"};
   Arguments.insert(Arguments.end(), Window.begin(), Window.end());
   const ProgramRun Run = Cut(Arguments, Work.Path());
@@ -199,21 +200,20 @@ TEST(MsdCut, WritesNothingWhenNothingIsSelectedOrTheOutputCannotBeWritten) {
   ScratchDirectory Work;
   AppendRecords(Work.File("day.msd"), {.Start = At(2024, 5, 1), .Rate = 1}, Noise(3600, 50, 1));
   WriteWholeFile(Work.File("old.msd"), "an older cut");
-  const ProgramRun None = Cut({"-o", "old.msd", "--start", "2024-05-02", "--end",
-                               "2024-05-03", "day.msd"},
-                              Work.Path());
+  const ProgramRun None = Cut(
+      {"-o", "old.msd", "--start", "2024-05-02", "--end", "2024-05-03", "day.msd"}, Work.Path());
   EXPECT_EQ(None.Status, 1);
   EXPECT_NE(None.Errors.find("msd_cut: nothing selected"), std::string::npos) << None.Errors;
   EXPECT_EQ(ReadWholeFile(Work.File("old.msd")), "an older cut");
-  const ProgramRun Other = Cut({"-o", "old.msd", "--start", "2024-05-01", "--end",
-                                "2024-05-02", "--select", "YY.*.*.*", "day.msd"},
+  const ProgramRun Other = Cut({"-o", "old.msd", "--start", "2024-05-01", "--end", "2024-05-02",
+                                "--select", "YY.*.*.*", "day.msd"},
                                Work.Path());
   EXPECT_EQ(Other.Status, 1);
   EXPECT_EQ(ReadWholeFile(Work.File("old.msd")), "an older cut");
 
-  const ProgramRun Nowhere = Cut({"-o", "missing/cut.msd", "--start", "2024-05-01", "--end",
-                                  "2024-05-02", "day.msd"},
-                                 Work.Path());
+  const ProgramRun Nowhere =
+      Cut({"-o", "missing/cut.msd", "--start", "2024-05-01", "--end", "2024-05-02", "day.msd"},
+          Work.Path());
   EXPECT_EQ(Nowhere.Status, 1);
   EXPECT_NE(Nowhere.Errors.find("msd_cut: cannot write missing/cut.msd: "), std::string::npos)
       << Nowhere.Errors;
@@ -226,11 +226,12 @@ TEST(MsdCut, WritesNothingWhenNothingIsSelectedOrTheOutputCannotBeWritten) {
   EXPECT_EQ(Entries, 2);
 
   for (const std::vector<std::string>& Wrong : std::vector<std::vector<std::string>>{
-           {"--start", "2024-05-01", "--end", "2024-05-02", "day.msd"},           // no output
-           {"-o", "x.msd", "--start", "2024-05-01", "day.msd"},                    // no end
-           {"-o", "x.msd", "--start", "2024-05-01", "--end", "2024-05-02"},        // no data
+           {"--start", "2024-05-01", "--end", "2024-05-02", "day.msd"},      // no output
+           {"-o", "x.msd", "--start", "2024-05-01", "day.msd"},              // no end
+           {"-o", "x.msd", "--start", "2024-05-01", "--end", "2024-05-02"},  // no data
            {"-o", "x.msd", "--start", "2024-05-01", "--end", "2024-05-02", "--sds", "a", "day.msd"},
-           {"-o", "x.msd", "--start", "2024-05-01", "--end", "2024-05-02", "--select", "XX", "day.msd"}}) {
+           {"-o", "x.msd", "--start", "2024-05-01", "--end", "2024-05-02", "--select", "XX",
+            "day.msd"}}) {
     const ProgramRun Usage = Cut(Wrong, Work.Path());
     EXPECT_EQ(Usage.Status, 2) << Usage.Errors;
     EXPECT_NE(Usage.Errors.find("--help"), std::string::npos) << Usage.Errors;

@@ -15,8 +15,8 @@
 #include "common/record_reader.h"
 #include "common/sds_day_files.h"
 #include "common/stream_pattern.h"
-#include "mseed_files.h"
 #include "msd_cut/cut_records.h"
+#include "mseed_files.h"
 #include "testsupport/files.h"
 #include "testsupport/scratch_directory.h"
 
@@ -35,9 +35,10 @@ struct Read {
 
 Read ReadAll(const std::string& Path, int64_t From = 0) {
   Read Result;
-  RecordReader Reader(Path, [&](const std::string&, const std::string& Reason) {
-    Result.Problems.push_back(Reason);
-  }, From);
+  RecordReader Reader(
+      Path,
+      [&](const std::string&, const std::string& Reason) { Result.Problems.push_back(Reason); },
+      From);
   while (Reader.Next()) Result.Offsets.push_back(Reader.Offset());
   return Result;
 }
@@ -56,9 +57,9 @@ TEST(RecordReader, NamesEachPartItCannotReadAndReadsOn) {
   WriteWholeFile(Work.File("mixed.msd"), Mixed);
   const Read Got = ReadAll(Work.File("mixed.msd"));
   EXPECT_EQ(Got.Offsets, (std::vector<int64_t>{0, 512, 1024, 1792, 2304, 3328}));
-  EXPECT_EQ(Got.Problems, (std::vector<std::string>{
-                              "at byte 1536: not a miniSEED record (256 bytes passed over)",
-                              "at byte 3840: a record cut short: 256 of 512 bytes"}));
+  EXPECT_EQ(Got.Problems,
+            (std::vector<std::string>{"at byte 1536: not a miniSEED record (256 bytes passed over)",
+                                      "at byte 3840: a record cut short: 256 of 512 bytes"}));
 
   // Whole files that cannot be read.
   WriteWholeFile(Work.File("empty.msd"), "");
@@ -94,8 +95,8 @@ TEST(StreamPattern, ChoosesCodesAsFileNamePatternsDo) {
     const char* Stream;
     bool Matches;
   } Cases[] = {
-      {"XX.DM01..HHZ", "XX.DM01..HHZ", true},   {"XX.DM01..HHZ", "XX.DM01.00.HHZ", false},
-      {"XX.DM01..HH?", "XX.DM01..HHN", true},   {"XX.DM01..HH?", "XX.DM01..HH", false},
+      {"XX.DM01..HHZ", "XX.DM01..HHZ", true},    {"XX.DM01..HHZ", "XX.DM01.00.HHZ", false},
+      {"XX.DM01..HH?", "XX.DM01..HHN", true},    {"XX.DM01..HH?", "XX.DM01..HH", false},
       {"XX.DM0?.*.HH*", "XX.DM07.00.HHZ", true}, {"XX.DM0?.*.HH*", "XX.DM07..HHE", true},
       {"XX.DM0?.*.HH*", "XX.DM10..HHZ", false},  {"*.*.*.*", "GE.APE..BHZ", true},
       {"X?.*.*.BHZ", "XX.GECKO.A.BHZ", true},    {"xx.DM01..HHZ", "XX.DM01..HHZ", false},
@@ -105,8 +106,8 @@ TEST(StreamPattern, ChoosesCodesAsFileNamePatternsDo) {
     ASSERT_TRUE(P) << C.Pattern;
     EXPECT_EQ(AnyMatches({*P}, C.Stream), C.Matches) << C.Pattern << " " << C.Stream;
   }
-  for (const char* Wrong : {"XX.DM01.HHZ", "XX.DM01...HHZ", ".DM01..HHZ", "XX...HHZ", "XX.DM01..",
-                            ""})
+  for (const char* Wrong :
+       {"XX.DM01.HHZ", "XX.DM01...HHZ", ".DM01..HHZ", "XX...HHZ", "XX.DM01..", ""})
     EXPECT_FALSE(StreamPattern::Parse(Wrong)) << Wrong;
   EXPECT_TRUE(AnyMatches({}, "XX.DM01..HHZ"));
 }
@@ -116,8 +117,8 @@ TEST(DayFiles, AreTheWindowsDaysAndTheDayBeforeOfTheChosenStreams) {
   const std::string Archive = Work.File("sds");
   // Days 365 and 366 of 2024 and 1 to 3 of 2025 for six streams.
   const std::vector<std::vector<std::string>> Streams = {
-      {"XX", "DM01", "", "HHZ"},   {"XX", "DM01", "", "HHN"}, {"XX", "DM01", "00", "HHZ"},
-      {"XX", "DM02", "", "HHZ"},   {"YY", "DM01", "", "HHZ"}, {"XX", "DM01", "", "BHZ"}};
+      {"XX", "DM01", "", "HHZ"}, {"XX", "DM01", "", "HHN"}, {"XX", "DM01", "00", "HHZ"},
+      {"XX", "DM02", "", "HHZ"}, {"YY", "DM01", "", "HHZ"}, {"XX", "DM01", "", "BHZ"}};
   const auto PathOf = [&](const std::vector<std::string>& S, int Year, int Day) {
     return Archive + "/" + std::to_string(Year) + "/" + S[0] + "/" + S[1] + "/" + S[3] + ".D/" +
            DayFileName(S[0], S[1], S[2], S[3], Year, Day);
@@ -125,7 +126,8 @@ TEST(DayFiles, AreTheWindowsDaysAndTheDayBeforeOfTheChosenStreams) {
   for (const auto& S : Streams)
     for (const auto& [Year, Day] : std::vector<std::pair<int, int>>{
              {2024, 365}, {2024, 366}, {2025, 1}, {2025, 2}, {2025, 3}}) {
-      std::filesystem::create_directories(std::filesystem::path(PathOf(S, Year, Day)).parent_path());
+      std::filesystem::create_directories(
+          std::filesystem::path(PathOf(S, Year, Day)).parent_path());
       WriteWholeFile(PathOf(S, Year, Day), "x");
     }
   // A lock file, hidden, is never chosen.
@@ -153,7 +155,8 @@ TEST(DayFiles, AreTheWindowsDaysAndTheDayBeforeOfTheChosenStreams) {
     std::vector<StreamPattern> Chosen;
     for (const std::string& P : C.Patterns) Chosen.push_back(*StreamPattern::Parse(P));
     std::vector<std::string> Want;
-    for (const auto& W : C.Want) Want.push_back(PathOf(Streams[static_cast<std::size_t>(W[0])], W[1], W[2]));
+    for (const auto& W : C.Want)
+      Want.push_back(PathOf(Streams[static_cast<std::size_t>(W[0])], W[1], W[2]));
     std::sort(Want.begin(), Want.end());
     const DayFiles Found = FindDayFiles(Archive, Chosen, C.Window);
     EXPECT_EQ(Found.Files, Want) << C.Patterns[0];
@@ -179,9 +182,10 @@ TEST(WindowStart, IsFoundByReadingAFewHeadersOfADayFile) {
   ASSERT_EQ(Bytes.size(), Records.size() * 512);
   // A record of 512 bytes at 10 Hz spans at most 1024 samples, 102.4 s.
   const Instant Reach = 102400000;
-  for (const Instant Start : {Midnight - 3600 * kMicrosPerSecond, Midnight,
-                              Midnight + 5 * kMicrosPerSecond, Midnight + 43200 * kMicrosPerSecond,
-                              Midnight + 86395 * kMicrosPerSecond, Midnight + 90000 * kMicrosPerSecond}) {
+  for (const Instant Start :
+       {Midnight - 3600 * kMicrosPerSecond, Midnight, Midnight + 5 * kMicrosPerSecond,
+        Midnight + 43200 * kMicrosPerSecond, Midnight + 86395 * kMicrosPerSecond,
+        Midnight + 90000 * kMicrosPerSecond}) {
     const WindowStart Found = FindWindowStart(Path, Start);
     EXPECT_TRUE(Found.Searched);
     EXPECT_LE(Found.HeadersRead, 2 + static_cast<int>(std::ceil(std::log2(Count))));
@@ -190,8 +194,9 @@ TEST(WindowStart, IsFoundByReadingAFewHeadersOfADayFile) {
     // No record before it reaches the window, and none more than a
     // record's reach before the window is read.
     for (std::size_t I = 0; I < First; ++I) {
-      const Instant End = Records[I].Start + static_cast<Instant>(std::llround(
-                                                 static_cast<double>(Records[I].Count) * 1e5));
+      const Instant End =
+          Records[I].Start +
+          static_cast<Instant>(std::llround(static_cast<double>(Records[I].Count) * 1e5));
       EXPECT_LE(End, Start) << I;
     }
     if (First < Records.size()) {
@@ -206,8 +211,8 @@ TEST(WindowStart, IsFoundByReadingAFewHeadersOfADayFile) {
   const std::string Half = Bytes.substr(0, Bytes.size() / 1024 * 512);
   WriteWholeFile(Work.File("unsorted"), Bytes.substr(Half.size()) + Half);
   AppendRecords(Work.File("mixed"), {.Start = Midnight, .Rate = 10}, Noise(20000, 300, 5));
-  AppendRecords(Work.File("mixed"), {.Start = Midnight + 2000 * kMicrosPerSecond, .Rate = 10,
-                                     .RecordLength = 4096},
+  AppendRecords(Work.File("mixed"),
+                {.Start = Midnight + 2000 * kMicrosPerSecond, .Rate = 10, .RecordLength = 4096},
                 Noise(20000, 300, 6));
   WriteWholeFile(Work.File("torn"), Bytes.substr(0, Bytes.size() - 100));
   WriteWholeFile(Work.File("noise first"), "000001" + std::string(506, ' ') + Bytes);
@@ -228,8 +233,8 @@ TEST(CutRecords, HoldASampleInTheWindowOrNot) {
   const struct {
     double From, To;
     bool Holds;
-  } Cases[] = {{1009.5, 1020, false}, {1009, 1009.5, true}, {1010, 1020, false},
-               {995, 1000.000001, true}, {995, 1000, false}, {1003.2, 1003.9, false},
+  } Cases[] = {{1009.5, 1020, false},    {1009, 1009.5, true}, {1010, 1020, false},
+               {995, 1000.000001, true}, {995, 1000, false},   {1003.2, 1003.9, false},
                {1003.2, 1004.1, true}};
   for (const auto& C : Cases)
     EXPECT_EQ(HoldsSampleIn(*R, {S(C.From), S(C.To)}), C.Holds) << C.From << " " << C.To;

@@ -142,7 +142,8 @@ TEST(RealFiles, AreDrawnWithTheRecordsAndSamplesLibmseedFinds) {
   }
   // Every overlap told, as ObsPy's get_gaps counts them: a record stored
   // eighteen times.
-  const ProgramRun Twice = RunMsdPlot({"-o", "q.png", kRealData + "/qualityflags.mseed"}, Work.Path());
+  const ProgramRun Twice =
+      RunMsdPlot({"-o", "q.png", kRealData + "/qualityflags.mseed"}, Work.Path());
   EXPECT_EQ(Count(Twice, "overlap"), 17);
   // Several stations' records mixed in the file: panels by codes.
   Totals Ignored;
@@ -173,7 +174,8 @@ TEST(MsdList, TellsASteimRecordWhoseLastSampleIsNotItsXn) {
   const ProgramRun Help = RunViewer(MSD_LIST_PROGRAM, {"--help"}, Work.Path());
   EXPECT_EQ(Help.Status, 0);
   EXPECT_TRUE(Help.Output.starts_with("usage: msd_list")) << Help.Output;
-  EXPECT_TRUE(RunViewer(MSD_LIST_PROGRAM, {"--version"}, Work.Path()).Output.starts_with("msd_list "));
+  EXPECT_TRUE(
+      RunViewer(MSD_LIST_PROGRAM, {"--version"}, Work.Path()).Output.starts_with("msd_list "));
   for (const std::vector<std::string>& Wrong :
        {std::vector<std::string>{}, std::vector<std::string>{"--frobnicate", "xn.msd"}}) {
     const ProgramRun Usage = RunViewer(MSD_LIST_PROGRAM, Wrong, Work.Path());

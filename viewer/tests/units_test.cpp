@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/coverage.h"
-#include "msd_plot/envelope.h"
 #include "common/instant.h"
+#include "msd_plot/envelope.h"
 #include "msd_plot/options.h"
 #include "msd_plot/picture_file.h"
 #include "msd_plot/time_axis.h"
@@ -94,9 +94,9 @@ TEST(Arguments, ReadsOptionsAndRefusesMistakes) {
       {"-o", "a.png", "--availability=yes", "x"},  // a switch with a value
       {"-o", "a.png", "x", "--end"},               // value missing
       {"--availability", "--print-envelope", "-o", "a.png", "x"},
-      {"-o", "a.png", "--select", "XX.DM01.HHZ", "x"},  // three codes
-      {"-o", "a.png", "--select", "XX..00.HHZ", "x"},   // no station
-      {"-o", "a.png", "--sds", "a", "--start=2024-05-01"},                   // no end
+      {"-o", "a.png", "--select", "XX.DM01.HHZ", "x"},                               // three codes
+      {"-o", "a.png", "--select", "XX..00.HHZ", "x"},                                // no station
+      {"-o", "a.png", "--sds", "a", "--start=2024-05-01"},                           // no end
       {"-o", "a.png", "--sds", "a", "--start=2024-05-01", "--end=2024-05-02", "x"},  // and a file
   };
   for (const auto& Arguments : Wrong) {
@@ -261,8 +261,9 @@ TEST(TimeAxis, LabelsFallOnRoundTimesWithoutCrowding) {
   EXPECT_EQ(ChooseTimeTicks(Start, Start + 3600 * kMicrosPerSecond, 1000, 9.5).Caption,
             "Time (UTC), 2024-05-01");
   // Twenty seconds across midnight: both days named under the time of day.
-  EXPECT_EQ(ChooseTimeTicks(At(2024, 5, 1, 23, 59, 50), At(2024, 5, 2, 0, 0, 10), 1000, 9.5).Caption,
-            "Time (UTC), 2024-05-01 to 2024-05-02");
+  EXPECT_EQ(
+      ChooseTimeTicks(At(2024, 5, 1, 23, 59, 50), At(2024, 5, 2, 0, 0, 10), 1000, 9.5).Caption,
+      "Time (UTC), 2024-05-01 to 2024-05-02");
 }
 
 TEST(PictureFile, TellsAWholePictureFromAPart) {
