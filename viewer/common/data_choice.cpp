@@ -1,7 +1,10 @@
 #include "common/data_choice.h"
 
+#include <cstdio>
+
 #include "common/day_file_search.h"
 #include "common/input_files.h"
+#include "common/plural.h"
 #include "common/sds_day_files.h"
 
 namespace viewer {
@@ -25,6 +28,16 @@ FilesToRead ChooseFiles(const DataChoice& Choice) {
   }
   Result.Problems = std::move(Found.Problems);
   return Result;
+}
+
+void TellFolderProblems(const char* Program, const FilesToRead& Found,
+                        const ProblemReport& Report) {
+  for (const auto& [Folder, Reason] : Found.Problems) Report(Folder, Reason);
+  if (!Found.Skipped.empty())
+    std::fprintf(stderr, "%s: note: left out %s in the folders that are not miniSEED (%s%s)\n",
+                 Program,
+                 Plural(static_cast<int64_t>(Found.Skipped.size()), "file", "files").c_str(),
+                 Found.Skipped.front().c_str(), Found.Skipped.size() > 1 ? ", ..." : "");
 }
 
 bool TakeChoiceOption(const std::string& Name, const std::string& Value, DataChoice& Choice,

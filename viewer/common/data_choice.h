@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/instant.h"
+#include "common/record_reader.h"
 #include "common/stream_pattern.h"
 
 namespace viewer {
@@ -41,6 +42,11 @@ struct FilesToRead {
 // chosen streams' records in the window, each read from the first record
 // that can reach into it.
 FilesToRead ChooseFiles(const DataChoice& Choice);
+
+// Tells the folders that could not be searched to Report, and the files
+// left out of folders in one note on standard error ("msd_cut: note: left
+// out 2 files in the folders that are not miniSEED (data/notes.txt, ...)").
+void TellFolderProblems(const char* Program, const FilesToRead& Found, const ProblemReport& Report);
 
 // The options that make the choice and take a value.
 extern const std::vector<std::string> kChoiceOptions;

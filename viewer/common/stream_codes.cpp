@@ -1,5 +1,7 @@
 #include "common/stream_codes.h"
 
+#include <cstdio>
+
 namespace viewer {
 
 std::string StreamIdOf(const MSRecord& R) {
@@ -27,6 +29,14 @@ std::array<std::string, 4> SplitStreamId(const std::string& Id) {
   }
   Codes[3] = Id.substr(From);
   return Codes;
+}
+
+void NoteUnprintableCodes(const char* Program, const std::string& Id) {
+  if (PrintableId(Id) != Id)
+    std::fprintf(stderr,
+                 "%s: note: the codes of stream %s hold bytes that are not printable ASCII, "
+                 "shown as '?'\n",
+                 Program, PrintableId(Id).c_str());
 }
 
 bool StreamOrder(const std::string& A, const std::string& B) {

@@ -21,6 +21,11 @@ std::array<std::string, 4> SplitStreamId(const std::string& Id);
 // replaced by '?'.
 std::string PrintableId(const std::string& Id);
 
+// When the stream's codes hold bytes that are not printable ASCII, says so
+// in one note on standard error: "msd_cut: note: the codes of stream
+// XX.GECKO.A.C?Z hold bytes that are not printable ASCII, shown as '?'".
+void NoteUnprintableCodes(const char* Program, const std::string& Id);
+
 // Streams in the order of network, station, location and channel code.
 bool StreamOrder(const std::string& A, const std::string& B);
 

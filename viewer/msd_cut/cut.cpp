@@ -7,9 +7,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "common/coverage.h"
+#include "common/plural.h"
 #include "common/stream_codes.h"
 #include "common/whole_file.h"
 #include "msd_cut/cut_records.h"
@@ -17,10 +17,6 @@
 namespace viewer {
 
 namespace {
-
-std::string Plural(int64_t Count, const char* One, const char* Many) {
-  return std::to_string(Count) + " " + (Count == 1 ? One : Many);
-}
 
 // "XX.DM01..HHZ 12 records, 3000 samples, 2024-05-01T11:59:50.000000 to
 // 2024-05-01T12:10:10.000000, 1 gap" for the records [First, Past).
@@ -71,11 +67,7 @@ int RunCut(const CutOptions& O) {
     std::fprintf(stderr, "msd_cut: %s: %s\n", Path.c_str(), Reason.c_str());
   };
   const FilesToRead Found = ChooseFiles(O.Data);
-  for (const auto& [Folder, Reason] : Found.Problems) Report(Folder, Reason);
-  if (!Found.Skipped.empty())
-    std::fprintf(stderr, "msd_cut: note: left out %s in the folders that are not miniSEED (%s%s)\n",
-                 Plural(static_cast<int64_t>(Found.Skipped.size()), "file", "files").c_str(),
-                 Found.Skipped.front().c_str(), Found.Skipped.size() > 1 ? ", ..." : "");
+  TellFolderProblems("msd_cut", Found, Report);
 
   const Interval Window{*O.Data.Start, *O.Data.End};
   const std::vector<CutRecord> Records = CutRecords(Found.Files, O.Data.Streams, Window, Report);
@@ -84,19 +76,13 @@ int RunCut(const CutOptions& O) {
                  IsoTimeText(Window.Start).c_str(), IsoTimeText(Window.End).c_str());
     return 1;
   }
-  std::set<std::string> Odd;
   for (auto First = Records.begin(); First != Records.end();) {
     auto Past = First;
     while (Past != Records.end() && Past->Stream == First->Stream) ++Past;
     PrintStream(First, Past);
-    if (PrintableId(First->Stream) != First->Stream) Odd.insert(PrintableId(First->Stream));
+    NoteUnprintableCodes("msd_cut", First->Stream);
     First = Past;
   }
-  for (const std::string& Id : Odd)
-    std::fprintf(stderr,
-                 "msd_cut: note: the codes of stream %s hold bytes that are not printable ASCII, "
-                 "shown as '?'\n",
-                 Id.c_str());
 
   WholeFile Output(O.Output);
   if (!Output.TemporaryName().empty()) {

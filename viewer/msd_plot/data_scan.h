@@ -5,7 +5,6 @@
 // stream's envelope. Neither pass keeps samples.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/plural.h"
 #include "common/stream_codes.h"
 #include "msd_plot/availability.h"
 #include "msd_plot/data_scan.h"
@@ -17,10 +18,6 @@
 namespace viewer {
 
 namespace {
-
-std::string Plural(int64_t Count, const char* One, const char* Many) {
-  return std::to_string(Count) + " " + (Count == 1 ? One : Many);
-}
 
 // "2024-05-01 12:00:00 to 12:02:00 UTC (2 min)": the date once when both
 // ends share it.
@@ -91,12 +88,7 @@ int Run(const Options& O) {
   };
 
   const FilesToRead Found = ChooseFiles(O.Data);
-  for (const auto& [Folder, Reason] : Found.Problems) Report(Folder, Reason);
-  if (!Found.Skipped.empty())
-    std::fprintf(stderr,
-                 "msd_plot: note: left out %s in the folders that are not miniSEED (%s%s)\n",
-                 Plural(static_cast<int64_t>(Found.Skipped.size()), "file", "files").c_str(),
-                 Found.Skipped.front().c_str(), Found.Skipped.size() > 1 ? ", ..." : "");
+  TellFolderProblems("msd_plot", Found, Report);
 
   // The picture's temporary first: an unwritable folder shows before the reading.
   std::optional<WholeFile> Picture;
@@ -131,11 +123,7 @@ int Run(const Options& O) {
   int64_t Records = 0, Gaps = 0, Overlaps = 0;
   for (const std::size_t I : Shown) {
     const StreamData& Stream = Read.Streams[I];
-    if (PrintableId(Stream.Id) != Stream.Id)
-      std::fprintf(stderr,
-                   "msd_plot: note: the codes of stream %s hold bytes that are not printable "
-                   "ASCII, shown as '?'\n",
-                   PrintableId(Stream.Id).c_str());
+    NoteUnprintableCodes("msd_plot", Stream.Id);
     Records += Stream.RecordsInWindow;
     PrintStream(Stream, Window, Gaps, Overlaps);
   }
