@@ -15,7 +15,7 @@ build="$(cd "${1:-build}" && pwd)"
 runs="${BENCH_RUNS:-5}"
 bench="$build/bench"
 drumlin="$build/converter/driver/DRUMLIN"
-msd_list="$build/converter/tools/msd_list"
+msd_list="$build/viewer/msd_list"
 peer="$bench/ycf_mseed_peer"
 cmake --build "$build" -j2 --target DRUMLIN msd_list steim1_pack_bench ycf_bench_file \
   ycf_mseed_peer peak_memory_run day_file_rewrite >/dev/null
@@ -35,71 +35,8 @@ echo "Runs per side: $runs; times in seconds, median (fastest-slowest)"
 
 # ---- timing -----------------------------------------------------------------
 
-# timed PREP CMD: PREP (untimed), sync, then CMD timed; sets took_us.
-timed() {
-  eval "$1"
-  sync
-  local t0=$EPOCHREALTIME
-  eval "$2" >/dev/null
-  local t1=$EPOCHREALTIME
-  took_us=$((${t1/./} - ${t0/./}))
-}
-
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
-  print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# compare RUNS PREP_A CMD_A PREP_B CMD_B: one untimed run of each side (the
-# page cache warmed; left out with warm=0), then RUNS timed runs of each,
-# the sides alternating which goes first. Sets med_a and med_b, the medians
-# in seconds, and side_a and side_b, each median with the fastest and the
-# slowest run.
-compare() {
-  local n=$1 i
-  local -a ta=() tb=()
-  if [ "${warm:-1}" = 1 ]; then
-    eval "$2"; eval "$3" >/dev/null
-    eval "$4"; eval "$5" >/dev/null
-  fi
-  for ((i = 0; i < n; i++)); do
-    if ((i % 2 == 0)); then
-      timed "$2" "$3"; ta+=("$took_us")
-      timed "$4" "$5"; tb+=("$took_us")
-    else
-      timed "$4" "$5"; tb+=("$took_us")
-      timed "$2" "$3"; ta+=("$took_us")
-    fi
-  done
-  med_a=$(median "${ta[@]}" | awk '{ printf "%.3f", $1 / 1e6 }')
-  med_b=$(median "${tb[@]}" | awk '{ printf "%.3f", $1 / 1e6 }')
-  side_a="$med_a ($(spread "${ta[@]}"))"
-  side_b="$med_b ($(spread "${tb[@]}"))"
-}
-spread() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
-  printf "%.3f-%.3f", v[1] / 1e6, v[NR] / 1e6 }'; }
-
-summary=()
-# verdict VALUE OP GOAL: PASS when VALUE OP GOAL holds; OP is <=, >= or
-# "in" with a GOAL of LOW-HIGH.
-verdict() { awk -v v="$1" -v g="$3" -v op="$2" 'BEGIN {
-  if (op == "in") { split(g, r, "-"); ok = v >= r[1] && v <= r[2] }
-  else ok = (op == "<=") ? v <= g : v >= g
-  print ok ? "PASS" : "MISS" }'; }
-# figure TEXT VALUE OP GOAL: prints one figure with its goal and verdict.
-figure() {
-  local v; v=$(verdict "$2" "$3" "$4")
-  local line; line=$(printf '%-56s %6.2f   goal %-2s %-9s %s' "$1" "$2" "$3" "$4" "$v")
-  echo "$line"
-  summary+=("$line")
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-fresh() { rm -rf "$1" && mkdir -p "$1"; }  # an empty output folder
-# files FOLDER COUNT: the last timed run left COUNT files there, none empty.
-files() {
-  local made empty
-  made=$(find "$1" -type f | wc -l); empty=$(find "$1" -type f -empty | wc -l)
-  [ "$made" -eq "$2" ] && [ "$empty" -eq 0 ] ||
-    { echo "bench: $1 holds $made files ($empty empty), expected $2" >&2; exit 1; }
-}
+# timed, compare, figure, ratio, fresh, files: see scripts/bench_timing.sh.
+source scripts/bench_timing.sh
 
 # ---- inputs -----------------------------------------------------------------
 
@@ -390,3 +327,4 @@ echo "== Goals (load average after the runs: $(cut -d" " -f1-3 /proc/loadavg))"
 printf '%s\n' "${summary[@]}"
 
 bash scripts/bench_plot.sh "$build"
+bash scripts/bench_window.sh "$build"

@@ -30,5 +30,38 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# apt_get ARGS...: apt-get, waiting while another apt or dpkg holds the
+# package lock (on a fresh machine unattended upgrades often do, for a
+# while after boot), saying so once, instead of failing at once. Gives up
+# after BOOTSTRAP_LOCK_WAIT seconds (600), asking every BOOTSTRAP_LOCK_POLL (5).
+apt_get() {
+  local waited=0 told=0 errors
+  local limit=${BOOTSTRAP_LOCK_WAIT:-600} poll=${BOOTSTRAP_LOCK_POLL:-5}
+  while true; do
+    if errors=$($SUDO apt-get "$@" 2>&1 >/dev/null); then
+      return 0
+    fi
+    if ! grep -q -e 'Could not get lock' -e 'Unable to acquire the dpkg frontend lock' \
+      -e 'Unable to lock' <<<"$errors"; then
+      printf '%s\n' "$errors" >&2
+      return 1
+    fi
+    if [ "$waited" -ge "$limit" ]; then
+      printf '%s\n' "$errors" >&2
+      echo "bootstrap: the package lock is still held after ${limit} s; try again later" >&2
+      return 1
+    fi
+    if [ "$told" -eq 0 ]; then
+      told=1
+      echo "bootstrap: another apt or dpkg holds the package lock" \
+        "($(grep -m1 -o '/var/[^ .]*lock[^ .]*' <<<"$errors" || echo 'the dpkg lock'));" \
+        "waiting for it (up to ${limit} s)"
+    fi
+    sleep "$poll"
+    waited=$((waited + poll))
+  done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

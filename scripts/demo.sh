@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Converts the bundled three-component YCF example to miniSEED with DRUMLIN,
 # stream by stream, lists the records that came out, read back with
-# libmseed, draws them with msd_plot, and ingests the example into an SDS
-# archive.
+# libmseed, draws them with msd_plot, ingests the example into an SDS
+# archive and cuts a window of it out with msd_cut.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
 drumlin="$build/converter/driver/DRUMLIN"
-lister="$build/converter/tools/msd_list"
+lister="$build/viewer/msd_list"
+cutter="$build/viewer/msd_cut"
 plotter="$build/viewer/msd_plot"
 out="$build/demo-output"
 
@@ -48,3 +49,12 @@ echo "== msd_plot: the quick look of the converted example, and the archive's av
 "$plotter" -o "$out/DM01_20240501.png" "$out/DM01_20240501.msd" | sed 's/^/   /'
 "$plotter" --availability -o "$build/demo-archive.png" "$archive" | grep '^wrote' | sed 's/^/   /'
 echo "   Open $out/DM01_20240501.png and $build/demo-archive.png to see them."
+
+# An event's window out of the archive, as one file for the analysis
+# package: the minute around the break, every component, opening only the
+# day files of that window.
+echo
+echo "== msd_cut: a minute of the archive around the break, then its records listed"
+"$cutter" -o "$out/window.msd" --start 2024-05-01T12:00:30 --end 2024-05-01T12:01:30 \
+  --select 'XX.DRUM.00.HH?' --sds "$archive" | sed 's/^/   /'
+"$lister" "$out/window.msd"

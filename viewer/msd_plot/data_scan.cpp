@@ -1,16 +1,13 @@
 #include "msd_plot/data_scan.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "msd_plot/record_reader.h"
+#include "common/stream_codes.h"
 
 namespace viewer {
 
 namespace {
-
-std::string StreamIdOf(const MSRecord& R) {
-  return std::string(R.network) + "." + R.station + "." + R.location + "." + R.channel;
-}
 
 // Records without samples to draw: ASCII text, logs, timing and other
 // records with no sample rate or no samples.
@@ -26,26 +23,24 @@ Interval SpanOf(const MSRecord& R) {
   return {R.starttime, R.starttime + PeriodsOf(R.samplecnt, R.samprate)};
 }
 
-bool Reaches(Interval Span, Interval Window) {
-  return Span.End > Window.Start && Span.Start < Window.End;
-}
-
 }  // namespace
 
-Scan ScanHeaders(const std::vector<std::string>& Files, std::optional<Interval> Window,
-                 const ProblemReport& Report) {
+Scan ScanHeaders(const std::vector<FileToRead>& Files, const std::vector<StreamPattern>& Chosen,
+                 std::optional<Interval> Window, const ProblemReport& Report) {
   Scan Result;
   std::unordered_map<std::string, std::size_t> Index;
-  for (const std::string& Path : Files) {
-    RecordReader Reader(Path);
-    RecordReader::Step Step;
-    while ((Step = Reader.Next()) == RecordReader::Step::Record) {
+  for (const FileToRead& File : Files) {
+    RecordReader Reader(File.Path, Report, File.From);
+    while (Reader.Next()) {
       const MSRecord& R = Reader.Header();
+      if (File.StopAt && R.starttime >= *File.StopAt) break;
       if (!HoldsSamples(R)) continue;
-      const auto [Found, New] = Index.try_emplace(StreamIdOf(R), Result.Streams.size());
+      const std::string Id = StreamIdOf(R);
+      if (!AnyMatches(Chosen, Id)) continue;
+      const auto [Found, New] = Index.try_emplace(Id, Result.Streams.size());
       if (New) {
         Result.Streams.emplace_back();
-        Result.Streams.back().Id = Found->first;
+        Result.Streams.back().Id = Id;
       }
       StreamData& Stream = Result.Streams[Found->second];
       const Interval Span = SpanOf(R);
@@ -69,9 +64,10 @@ Scan ScanHeaders(const std::vector<std::string>& Files, std::optional<Interval> 
         Result.Span->End = std::max(Result.Span->End, Span.End);
       }
     }
-    if (Step == RecordReader::Step::Problem) Report(Path, Reader.Problem());
-    if (Reader.BytesRead() > 0) Result.Files.push_back({Path, Reader.BytesRead()});
+    if (Reader.End() > File.From) Result.Files.push_back({File, Reader.End()});
   }
+  std::sort(Result.Streams.begin(), Result.Streams.end(),
+            [](const StreamData& A, const StreamData& B) { return StreamOrder(A.Id, B.Id); });
   return Result;
 }
 
@@ -81,16 +77,19 @@ int64_t FoldSamples(const Scan& Read, std::vector<Envelope>& Envelopes,
   for (std::size_t I = 0; I < Read.Streams.size(); ++I) Index.emplace(Read.Streams[I].Id, I);
   int64_t Folded = 0;
   for (const ReadFile& File : Read.Files) {
-    RecordReader Reader(File.Path, File.Bytes);
-    while (Reader.Next() == RecordReader::Step::Record) {
+    // No further than the first pass read: what goes wrong now is new (a
+    // record that does not decode, or a file changed in between).
+    RecordReader Reader(File.File.Path, Report, File.File.From, File.End);
+    while (Reader.Next()) {
       const MSRecord& R = Reader.Header();
+      if (File.File.StopAt && R.starttime >= *File.File.StopAt) break;
       if (!HoldsSamples(R)) continue;
       const auto Found = Index.find(StreamIdOf(R));
       if (Found == Index.end()) continue;
       Envelope& Into = Envelopes[Found->second];
       if (!Reaches(SpanOf(R), {Into.Start(), Into.End()})) continue;
       const MSRecord* Decoded = Reader.Decode();
-      if (!Decoded) break;
+      if (!Decoded) continue;
       const int64_t Count = Decoded->numsamples;
       switch (Decoded->sampletype) {
         case 'i':
@@ -109,9 +108,6 @@ int64_t FoldSamples(const Scan& Read, std::vector<Envelope>& Envelopes,
       }
       ++Folded;
     }
-    // The first pass read no further than here, so what goes wrong now is
-    // new: a record that does not decode, or a file changed in between.
-    if (!Reader.Problem().empty()) Report(File.Path, Reader.Problem());
   }
   return Folded;
 }

@@ -1,19 +1,20 @@
 // Reading the files in two passes. The first reads record headers only:
-// which streams there are (in the order first met), where each has data
+// which streams there are (sorted by their codes), where each has data
 // (gaps, overlaps) and the span of it all. The second decodes the samples
 // of the records that reach into the window and folds them into each
 // stream's envelope. Neither pass keeps samples.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "msd_plot/coverage.h"
+#include "common/coverage.h"
+#include "common/data_choice.h"
+#include "common/instant.h"
+#include "common/record_reader.h"
 #include "msd_plot/envelope.h"
-#include "msd_plot/instant.h"
 
 namespace viewer {
 
@@ -28,25 +29,23 @@ struct StreamData {
   int64_t SamplesInWindow = 0;
 };
 
-// A file read in the first pass, and how far it was read as whole records.
+// A file read in the first pass, from where to where.
 struct ReadFile {
-  std::string Path;
-  int64_t Bytes = 0;
+  FileToRead File;
+  int64_t End = 0;  // the byte after the last record read
 };
 
 struct Scan {
-  std::vector<StreamData> Streams;  // in the order first met
+  std::vector<StreamData> Streams;  // sorted by network, station, location, channel
   std::vector<ReadFile> Files;
   std::optional<Interval> Span;  // of all data records
 };
 
-// Called once for every file that cannot be read whole, with the reason.
-using ProblemReport = std::function<void(const std::string& Path, const std::string& Reason)>;
-
-// The first pass. Window (when known beforehand) selects the records
-// counted in RecordsInWindow and SamplesInWindow; without it all count.
-Scan ScanHeaders(const std::vector<std::string>& Files, std::optional<Interval> Window,
-                 const ProblemReport& Report);
+// The first pass over the records of the chosen streams. Window (when
+// known beforehand) selects the records counted in RecordsInWindow and
+// SamplesInWindow; without it all count.
+Scan ScanHeaders(const std::vector<FileToRead>& Files, const std::vector<StreamPattern>& Chosen,
+                 std::optional<Interval> Window, const ProblemReport& Report);
 
 // The second pass: the samples of every record of Scan's files that reaches
 // into the envelopes' window, folded into the envelope of its stream

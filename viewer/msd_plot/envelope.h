@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 
 namespace viewer {
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "common/command_line.h"
+
 namespace viewer {
 
 namespace {
@@ -33,18 +35,19 @@ std::optional<PictureKind> PictureKindOf(const std::string& Name) {
 
 std::string UsageText() {
   return "usage: msd_plot [options] -o PICTURE FILE_OR_FOLDER...\n"
-         "       msd_plot --availability [options] -o PICTURE FILE_OR_FOLDER...\n"
+         "       msd_plot [options] -o PICTURE --sds DIR --start TIME --end TIME\n"
+         "       msd_plot --availability [options] -o PICTURE (FILE_OR_FOLDER... | --sds DIR)\n"
          "\n"
          "Draws miniSEED data: by default a quick look, one panel per stream with the\n"
          "waveform's minimum-maximum envelope per pixel column; with --availability a\n"
          "chart of where each stream has data. Gaps and overlaps are shaded in the\n"
          "picture and listed on standard output. Folders are searched for miniSEED\n"
-         "files, an SDS archive as it is.\n"
+         "files, an SDS archive as it is; with --sds only the day files of the window\n"
+         "are read.\n"
          "\n"
          "  -o, --output PICTURE  the picture to write: .png, .svg or .pdf\n"
-         "  --availability        draw the data availability chart\n"
-         "  --start TIME          start of the window (UTC), e.g. 2024-05-01T12:00:00\n"
-         "  --end TIME            end of the window (UTC); by default the data's span\n"
+         "  --availability        draw the data availability chart\n" +
+         ChoiceUsage() +
          "  --width PIXELS        width of the picture (default 1600)\n"
          "  --height PIXELS       height of the picture (default: from the streams)\n"
          "  --print-envelope      print each panel's minimum and maximum per pixel\n"
@@ -52,8 +55,10 @@ std::string UsageText() {
          "  --help                show this text\n"
          "  --version             show the version\n"
          "\n"
+         "Without --start and --end the window is the span of the data.\n"
          "Exit status: 0 when every file was read and the picture written, 1 when a\n"
-         "file could not be read or there was nothing to draw, 2 for a usage error.\n";
+         "file could not be read whole, there was nothing to draw or the drawing\n"
+         "failed, 2 for a usage error.\n";
 }
 
 ParsedArguments ParseArguments(const std::vector<std::string>& Arguments) {
@@ -64,57 +69,30 @@ ParsedArguments ParseArguments(const std::vector<std::string>& Arguments) {
     Result.Problem = std::move(Problem);
     return Result;
   };
-  bool OptionsEnded = false;
-  for (std::size_t I = 0; I < Arguments.size(); ++I) {
-    const std::string& A = Arguments[I];
-    if (OptionsEnded || A.empty() || A[0] != '-' || A == "-") {
-      O.Inputs.push_back(A);
-      continue;
-    }
-    if (A == "--") {
-      OptionsEnded = true;
-      continue;
-    }
-    // "--name=value" or "--name value"; "-o value" or "-ovalue".
-    std::string Name = A, Value;
-    bool HasValue = false;
-    if (A.starts_with("--")) {
-      const std::size_t Equals = A.find('=');
-      if (Equals != std::string::npos) {
-        Name = A.substr(0, Equals);
-        Value = A.substr(Equals + 1);
-        HasValue = true;
-      }
-    } else if (A.size() > 2) {
-      Name = A.substr(0, 2);
-      Value = A.substr(2);
-      HasValue = true;
-    }
-    const bool TakesValue = Name == "-o" || Name == "--output" || Name == "--start" ||
-                            Name == "--end" || Name == "--width" || Name == "--height";
-    if (TakesValue && !HasValue) {
-      if (I + 1 >= Arguments.size()) return Fail(Name + " needs a value");
-      Value = Arguments[++I];
-    } else if (!TakesValue && HasValue) {
-      return Fail(Name.starts_with("--") ? Name + " takes no value" : "unknown option " + A);
-    }
-    if (Name == "--help") {
+  std::vector<std::string> TakingValues = {"-o", "--output", "--width", "--height"};
+  TakingValues.insert(TakingValues.end(), kChoiceOptions.begin(), kChoiceOptions.end());
+  const SplitCommandLine Line = Split(Arguments, TakingValues);
+  if (!Line.Problem.empty()) return Fail(Line.Problem);
+  for (const CommandLineItem& Item : Line.Items) {
+    const std::string& Name = Item.Name;
+    const std::string& Value = Item.Value;
+    std::string Problem;
+    if (Item.Operand) {
+      O.Data.Inputs.push_back(Value);
+    } else if (Name == "--help") {
       Result.What = ParsedArguments::Help;
       return Result;
-    }
-    if (Name == "--version") {
+    } else if (Name == "--version") {
       Result.What = ParsedArguments::Version;
       return Result;
-    }
-    if (Name == "-o" || Name == "--output") {
+    } else if (Name == "-o" || Name == "--output") {
       const std::optional<PictureKind> Kind = PictureKindOf(Value);
       if (!Kind) return Fail("the picture's name must end in .png, .svg or .pdf: " + Value);
       O.Picture = Value;
       O.Format = *Kind;
-    } else if (Name == "--start" || Name == "--end") {
-      const std::optional<Instant> T = ParseIsoTime(Value);
-      if (!T) return Fail(Name + ": not an ISO time (e.g. 2024-05-01T12:00:00): " + Value);
-      (Name == "--start" ? O.Start : O.End) = *T;
+    } else if (std::find(kChoiceOptions.begin(), kChoiceOptions.end(), Name) !=
+               kChoiceOptions.end()) {
+      if (!TakeChoiceOption(Name, Value, O.Data, Problem)) return Fail(Problem);
     } else if (Name == "--width") {
       if (!ReadSize(Value, kMinWidth, kMaxWidth, O.Width))
         return Fail("--width: a whole number from " + std::to_string(kMinWidth) + " to " +
@@ -128,11 +106,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& Arguments) {
     } else if (Name == "--print-envelope") {
       O.PrintEnvelope = true;
     } else {
-      return Fail("unknown option " + A);
+      return Fail("unknown option " + Name);
     }
   }
-  if (O.Inputs.empty()) return Fail("no file or folder to read");
-  if (O.Start && O.End && *O.End <= *O.Start) return Fail("--end must lie after --start");
+  if (const std::string Problem = ChoiceProblem(O.Data); !Problem.empty()) return Fail(Problem);
   if (O.PrintEnvelope && O.Kind == Chart::Availability)
     return Fail("--print-envelope belongs to the quick look, not to --availability");
   if (O.Picture.empty() && !O.PrintEnvelope) return Fail("no picture named (-o PICTURE)");

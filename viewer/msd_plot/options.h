@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "msd_plot/instant.h"
+#include "common/data_choice.h"
 
 namespace viewer {
 
@@ -17,8 +17,7 @@ struct Options {
   Chart Kind = Chart::QuickLook;
   std::string Picture;  // empty only with PrintEnvelope
   PictureKind Format = PictureKind::Png;
-  std::vector<std::string> Inputs;  // files, and folders searched for files
-  std::optional<Instant> Start, End;
+  DataChoice Data;  // files and folders, or an archive; streams; window
   int Width = 1600;
   int Height = 0;  // 0: chosen from the number of streams
   bool PrintEnvelope = false;

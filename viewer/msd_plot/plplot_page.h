@@ -2,9 +2,12 @@
 // kind (pngcairo, svgcairo, pdfcairo: no display needed), the size in
 // pixels (points for SVG and PDF), white paper and the viewer's colours.
 // Positions on the page are given in pixels from the top left corner.
+// Whatever the plotting library says while the page is drawn is kept from
+// the terminal and handed back by Finish().
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "msd_plot/options.h"
 
@@ -26,8 +29,13 @@ enum Colour : int {
 
 class PlplotPage {
  public:
-  PlplotPage(PictureKind Kind, const std::string& File, int Width, int Height);
-  ~PlplotPage();  // finishes the picture (plend)
+  // Draws into File; Picture is the name the user gave, for messages.
+  PlplotPage(PictureKind Kind, const std::string& File, const std::string& Picture, int Width,
+             int Height);
+  ~PlplotPage();  // finishes the picture, if Finish() has not
+  // Finishes the picture (plend) and returns what the plotting library
+  // reported while drawing it, one message a line: none when all went well.
+  std::vector<std::string> Finish();
   PlplotPage(const PlplotPage&) = delete;
   PlplotPage& operator=(const PlplotPage&) = delete;
 
@@ -54,6 +62,7 @@ class PlplotPage {
 
  private:
   int Width_, Height_;
+  bool Finished_ = false;
 };
 
 }  // namespace viewer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "msd_plot/coverage.h"
+#include "common/coverage.h"
 #include "msd_plot/envelope.h"
 #include "msd_plot/plplot_page.h"
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/plural.h"
+#include "common/stream_codes.h"
 #include "msd_plot/availability.h"
 #include "msd_plot/data_scan.h"
-#include "msd_plot/input_files.h"
 #include "msd_plot/picture_file.h"
 #include "msd_plot/plplot_page.h"
 #include "msd_plot/quick_look.h"
@@ -17,14 +18,6 @@
 namespace viewer {
 
 namespace {
-
-bool Reaches(Interval Span, Interval Window) {
-  return Span.End > Window.Start && Span.Start < Window.End;
-}
-
-std::string Plural(int64_t Count, const char* One, const char* Many) {
-  return std::to_string(Count) + " " + (Count == 1 ? One : Many);
-}
 
 // "2024-05-01 12:00:00 to 12:02:00 UTC (2 min)": the date once when both
 // ends share it.
@@ -41,11 +34,12 @@ std::string SpanText(Interval Window) {
 // and end: "XX.DM01..HHZ gap 2024-05-01T12:00:50.000000
 // 2024-05-01T12:01:05.000000 15 s".
 void PrintStream(const StreamData& Stream, Interval Window, int64_t& Gaps, int64_t& Overlaps) {
-  std::printf("%s stream %s %s records %" PRId64 " samples %" PRId64 "\n", Stream.Id.c_str(),
+  const std::string Id = PrintableId(Stream.Id);
+  std::printf("%s stream %s %s records %" PRId64 " samples %" PRId64 "\n", Id.c_str(),
               IsoTimeText(Stream.Span.Start).c_str(), IsoTimeText(Stream.Span.End).c_str(),
               Stream.RecordsInWindow, Stream.SamplesInWindow);
   const auto Print = [&](const char* Kind, const Interval& I) {
-    std::printf("%s %s %s %s %s\n", Stream.Id.c_str(), Kind, IsoTimeText(I.Start).c_str(),
+    std::printf("%s %s %s %s %s\n", Id.c_str(), Kind, IsoTimeText(I.Start).c_str(),
                 IsoTimeText(I.End).c_str(), DurationText(I.End - I.Start).c_str());
   };
   for (const Interval& Gap : Stream.Covered.Gaps())
@@ -68,27 +62,36 @@ void PrintEnvelope(const std::string& Id, const Envelope& Wave) {
   }
 }
 
+// Draws with Draw into the page of the picture, and tells what the plotting
+// library reported; false when it reported anything, since its messages are
+// of text or parts it could not draw.
+template <typename Drawing>
+bool DrawPage(const Options& O, const WholeFile& Picture, int Width, int Height, Drawing&& Draw) {
+  PlplotPage Page(O.Format, Picture.TemporaryName(), O.Picture, Width, Height);
+  Draw(Page);
+  const std::vector<std::string> Messages = Page.Finish();
+  for (const std::string& Message : Messages)
+    std::fprintf(stderr, "msd_plot: drawing %s: the plotting library reports: %s\n",
+                 O.Picture.c_str(), Message.c_str());
+  return Messages.empty();
+}
+
 }  // namespace
 
 int Run(const Options& O) {
   bool Failed = false;
-  std::set<std::string> Reported;
+  std::set<std::string> Reported;  // the same problem is met by both passes
   const ProblemReport Report = [&](const std::string& Path, const std::string& Reason) {
     Failed = true;
-    if (Reported.insert(Path).second)
+    if (Reported.insert(Path + "\n" + Reason).second)
       std::fprintf(stderr, "msd_plot: %s: %s\n", Path.c_str(), Reason.c_str());
   };
 
-  const InputFiles Found = FindInputFiles(O.Inputs);
-  for (const auto& [Folder, Reason] : Found.Problems) Report(Folder, Reason);
-  if (!Found.Skipped.empty())
-    std::fprintf(stderr,
-                 "msd_plot: note: left out %s in the folders that are not miniSEED (%s%s)\n",
-                 Plural(static_cast<int64_t>(Found.Skipped.size()), "file", "files").c_str(),
-                 Found.Skipped.front().c_str(), Found.Skipped.size() > 1 ? ", ..." : "");
+  const FilesToRead Found = ChooseFiles(O.Data);
+  TellFolderProblems("msd_plot", Found, Report);
 
   // The picture's temporary first: an unwritable folder shows before the reading.
-  std::optional<PictureFile> Picture;
+  std::optional<WholeFile> Picture;
   if (!O.Picture.empty()) {
     Picture.emplace(O.Picture);
     if (Picture->TemporaryName().empty()) {
@@ -99,14 +102,15 @@ int Run(const Options& O) {
   }
 
   std::optional<Interval> Asked;
-  if (O.Start || O.End)
-    Asked = Interval{O.Start.value_or(INT64_MIN / 4), O.End.value_or(INT64_MAX / 4)};
-  const Scan Read = ScanHeaders(Found.Files, Asked, Report);
+  if (O.Data.Start || O.Data.End)
+    Asked = Interval{O.Data.Start.value_or(INT64_MIN / 4), O.Data.End.value_or(INT64_MAX / 4)};
+  const Scan Read = ScanHeaders(Found.Files, O.Data.Streams, Asked, Report);
   if (!Read.Span) {
     std::fprintf(stderr, "msd_plot: nothing to draw: no miniSEED data records read\n");
     return 1;
   }
-  const Interval Window{O.Start.value_or(Read.Span->Start), O.End.value_or(Read.Span->End)};
+  const Interval Window{O.Data.Start.value_or(Read.Span->Start),
+                        O.Data.End.value_or(Read.Span->End)};
   std::vector<std::size_t> Shown;  // the streams with data in the window
   for (std::size_t I = 0; I < Read.Streams.size(); ++I)
     if (Window.End > Window.Start && Reaches(Read.Streams[I].Span, Window)) Shown.push_back(I);
@@ -118,12 +122,15 @@ int Run(const Options& O) {
 
   int64_t Records = 0, Gaps = 0, Overlaps = 0;
   for (const std::size_t I : Shown) {
-    Records += Read.Streams[I].RecordsInWindow;
-    PrintStream(Read.Streams[I], Window, Gaps, Overlaps);
+    const StreamData& Stream = Read.Streams[I];
+    NoteUnprintableCodes("msd_plot", Stream.Id);
+    Records += Stream.RecordsInWindow;
+    PrintStream(Stream, Window, Gaps, Overlaps);
   }
   const std::string Breaks =
       Plural(Gaps, "gap", "gaps") + ", " + Plural(Overlaps, "overlap", "overlaps");
 
+  bool Drawn = true;
   if (O.Kind == Chart::QuickLook) {
     const QuickLookLayout Layout = MakeQuickLookLayout(O.Width, O.Height, Shown.size());
     std::vector<Envelope> Waves;
@@ -136,44 +143,48 @@ int Run(const Options& O) {
     for (const std::size_t I : Shown) {
       const StreamData& Stream = Read.Streams[I];
       Samples += Waves[I].Samples();
-      Panels.push_back({Stream.Id, &Waves[I], ClipTo(Stream.Covered.Gaps(), Window),
+      Panels.push_back({PrintableId(Stream.Id), &Waves[I], ClipTo(Stream.Covered.Gaps(), Window),
                         ClipTo(Stream.Covered.Overlaps(), Window)});
     }
     if (O.PrintEnvelope) {
       std::printf("envelope window %s %s columns %d left %d\n", IsoTimeText(Window.Start).c_str(),
                   IsoTimeText(Window.End).c_str(), Layout.Columns, static_cast<int>(Layout.Left));
-      for (const std::size_t I : Shown) PrintEnvelope(Read.Streams[I].Id, Waves[I]);
+      for (const std::size_t I : Shown) PrintEnvelope(PrintableId(Read.Streams[I].Id), Waves[I]);
     }
-    if (Picture) {
-      {
-        const PlplotPage Page(O.Format, Picture->TemporaryName(), Layout.Width, Layout.Height);
+    if (Picture)
+      Drawn = DrawPage(O, *Picture, Layout.Width, Layout.Height, [&](const PlplotPage& Page) {
         DrawQuickLook(Page, Layout, Panels, Window, SpanText(Window),
                       Plural(static_cast<int64_t>(Panels.size()), "stream", "streams") + ", " +
                           Plural(Records, "record", "records") + ", " +
                           Plural(Samples, "sample", "samples") + "; " + Breaks +
                           " (gaps shaded red, overlaps blue)");
-      }
-    }
+      });
   } else {
     std::vector<AvailabilityRow> Rows;
     int64_t Samples = 0;
     for (const std::size_t I : Shown) {
       const StreamData& Stream = Read.Streams[I];
       Samples += Stream.SamplesInWindow;
-      Rows.push_back({Stream.Id, ClipTo(Stream.Covered.Segments(), Window),
+      Rows.push_back({PrintableId(Stream.Id), ClipTo(Stream.Covered.Segments(), Window),
                       ClipTo(Stream.Covered.Gaps(), Window),
                       ClipTo(Stream.Covered.Overlaps(), Window)});
     }
-    const PlplotPage Page(O.Format, Picture->TemporaryName(), O.Width,
-                          AvailabilityHeight(O.Height, Rows.size()));
-    DrawAvailability(Page, Rows, Window, "Data availability, " + SpanText(Window),
-                     Plural(static_cast<int64_t>(Rows.size()), "stream", "streams") + ", " +
-                         Plural(Records, "record", "records") + ", " +
-                         Plural(Samples, "sample", "samples") + "; " + Breaks +
-                         " (gaps marked red, overlaps orange)");
+    Drawn =
+        DrawPage(O, *Picture, O.Width, AvailabilityHeight(O.Height, Rows.size()),
+                 [&](const PlplotPage& Page) {
+                   DrawAvailability(Page, Rows, Window, "Data availability, " + SpanText(Window),
+                                    Plural(static_cast<int64_t>(Rows.size()), "stream", "streams") +
+                                        ", " + Plural(Records, "record", "records") + ", " +
+                                        Plural(Samples, "sample", "samples") + "; " + Breaks +
+                                        " (gaps marked red, overlaps orange)");
+                 });
+  }
+  if (!Drawn) {
+    std::fprintf(stderr, "msd_plot: %s not written: the drawing failed\n", O.Picture.c_str());
+    return 1;
   }
   if (Picture) {
-    if (!Picture->Commit(O.Format)) {
+    if (!CommitPicture(*Picture, O.Format)) {
       std::fprintf(stderr, "msd_plot: cannot write %s: %s\n", O.Picture.c_str(),
                    Picture->Problem().c_str());
       return 1;

@@ -57,12 +57,10 @@ TimeTicks ChooseTimeTicks(Instant WindowStart, Instant WindowEnd, double PlotWid
     Ticks = {S.Seconds, S.Minor, Format, ""};
     if (Span / S.Seconds * (Characters + 3) * CharWidth <= PlotWidth) break;
   }
-  if (Ticks.Format.starts_with("%H"))
-    Ticks.Caption = "Time (UTC), " + FirstDay;
-  else if (Ticks.Format.starts_with("%m"))
-    Ticks.Caption = "Time (UTC), " + FirstDay + " to " + LastDay;
-  else
+  if (Ticks.Format.starts_with("%Y"))
     Ticks.Caption = "Date (UTC)";
+  else
+    Ticks.Caption = "Time (UTC), " + FirstDay + (OneDay ? "" : " to " + LastDay);
   return Ticks;
 }
 

@@ -5,16 +5,18 @@
 
 #include <string>
 
-#include "msd_plot/coverage.h"
-#include "msd_plot/instant.h"
+#include "common/coverage.h"
+#include "common/instant.h"
 
 namespace viewer {
 
 struct TimeTicks {
-  double Seconds = 1;   // between labelled ticks
-  int Minor = 5;        // minor intervals between two labelled ticks
-  std::string Format;   // for pltimefmt: "%H:%M", "%H:%M:%S", "%Y-%m-%d", ...
-  std::string Caption;  // under the axis: "Time (UTC), 2024-05-01"
+  double Seconds = 1;  // between labelled ticks
+  int Minor = 5;       // minor intervals between two labelled ticks
+  std::string Format;  // for pltimefmt: "%H:%M", "%H:%M:%S", "%Y-%m-%d", ...
+  // Under the axis: "Time (UTC), 2024-05-01", or "Time (UTC), 2024-05-01 to
+  // 2024-05-02" for a window across midnight.
+  std::string Caption;
 };
 
 // CharWidth: the width of one label character, in the units of PlotWidth.

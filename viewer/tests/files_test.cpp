@@ -98,11 +98,12 @@ TEST(Breaks, GapsAndOverlapsArePrintedWithTheirTimesAndShaded) {
   EXPECT_EQ(LinesWith(Late, "gap"), LinesWith(Run, "gap"));
   EXPECT_TRUE(LinesWith(Late, "overlap").empty());
 
-  // The converter's example: a 15 s break in each of its three components.
+  // The converter's example: a 15 s break in each of its three components,
+  // sorted by their codes.
   const ProgramRun Example = RunMsdPlot({"-o", "example.png", kExampleMsd}, Work.Path());
   ASSERT_EQ(Example.Status, 0) << Example.Errors;
   std::vector<std::string> Want;
-  for (const char* Component : {"HHZ", "HHN", "HHE"})
+  for (const char* Component : {"HHE", "HHN", "HHZ"})
     Want.push_back(std::string("XX.DRUM.00.") + Component +
                    " gap 2024-05-01T12:00:50.000000 2024-05-01T12:01:05.000000 15 s");
   EXPECT_EQ(LinesWith(Example, "gap"), Want);
@@ -127,7 +128,7 @@ TEST(Availability, OfAFolderFindsItsMiniseedFiles) {
 
   const ProgramRun Run = RunMsdPlot({"--availability", "-o", "folder.png", "data"}, Work.Path());
   ASSERT_EQ(Run.Status, 0) << Run.Errors;
-  // Files in path order: data/sub/broken, data/sub/n.msd, data/z.msd.
+  // Sorted by their codes.
   EXPECT_EQ(StreamsListed(Run),
             (std::vector<std::string>{"XX.TEST..BHZ", "XX.TEST..HHN", "XX.TEST..HHZ"}));
   EXPECT_EQ(LinesWith(Run, "gap").size(), 1u);
@@ -218,8 +219,8 @@ TEST(BadInputs, AreNamedOnceAndTheOthersStillDrawn) {
   } Cases[] = {
       {"empty.msd", "empty file", false},
       {"digitiser.YCF", "not miniSEED", false},
-      {"truncated.msd", "truncated: 1000 bytes after the last whole record at byte 4096", true},
-      {"cut.msd", "truncated: 1000 bytes, not one whole record", false},
+      {"truncated.msd", "at byte 4096: a record cut short: 1000 of 4096 bytes", true},
+      {"cut.msd", "at byte 0: a record cut short: 1000 of 4096 bytes", false},
       {"missing.msd", "cannot read: No such file or directory", false},
   };
   for (const auto& C : Cases) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 
 namespace viewer::test {
 
@@ -69,6 +69,8 @@ std::vector<DecodedRecord> DecodeFile(const std::string& Path) {
         std::string(Msr->network) + "." + Msr->station + "." + Msr->location + "." + Msr->channel;
     R.Start = Msr->starttime;
     R.Rate = Msr->samprate;
+    R.Count = Msr->samplecnt;
+    R.Bytes.assign(Msr->record, static_cast<std::size_t>(Msr->reclen));
     for (int64_t I = 0; I < Msr->numsamples; ++I) {
       switch (Msr->sampletype) {
         case 'i': R.Samples.push_back(static_cast<int32_t*>(Msr->datasamples)[I]); break;
@@ -88,9 +90,10 @@ Instant At(int Year, int Month, int Day, int Hour, int Minute, int Second, int M
          Second * kMicrosPerSecond + Micros;
 }
 
-drumlin::test::ProgramRun RunMsdPlot(const std::vector<std::string>& Arguments,
-                                     const std::string& WorkDir) {
-  std::string Command = drumlin::test::ShellQuoted(MSD_PLOT_PROGRAM);
+drumlin::test::ProgramRun RunViewer(const std::string& Program,
+                                    const std::vector<std::string>& Arguments,
+                                    const std::string& WorkDir, const std::string& Extra) {
+  std::string Command = Extra + " " + drumlin::test::ShellQuoted(Program);
   for (const std::string& A : Arguments) Command += " " + drumlin::test::ShellQuoted(A);
   return drumlin::test::RunShell(Command, WorkDir);
 }

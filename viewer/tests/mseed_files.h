@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 #include "testsupport/program_run.h"
 
 namespace viewer::test {
+
+// The real recordings of public networks, read where they are.
+inline const std::string kRealData = std::string(REALDATA_DIR);
 
 // The bundled example's converted output, as the converter's golden file.
 inline const std::string kExampleMsd = std::string(EXAMPLES_DIR) + "/DM01_20240501_streams.msd";
@@ -34,7 +37,9 @@ struct DecodedRecord {
   std::string Stream;  // NET.STA.LOC.CHA
   Instant Start = 0;
   double Rate = 0;
+  int64_t Count = 0;  // samples the header counts
   std::vector<double> Samples;
+  std::string Bytes;  // the record as it is in the file
 };
 std::vector<DecodedRecord> DecodeFile(const std::string& Path);
 
@@ -42,9 +47,16 @@ std::vector<DecodedRecord> DecodeFile(const std::string& Path);
 Instant At(int Year, int Month, int Day, int Hour = 0, int Minute = 0, int Second = 0,
            int Micros = 0);
 
-// msd_plot run by the shell in WorkDir with Arguments (each quoted).
-drumlin::test::ProgramRun RunMsdPlot(const std::vector<std::string>& Arguments,
-                                     const std::string& WorkDir);
+// A viewer (MSD_PLOT_PROGRAM, MSD_LIST_PROGRAM, MSD_CUT_PROGRAM) run by the
+// shell in WorkDir with Arguments (each quoted); Extra goes before it
+// unquoted (variable settings).
+drumlin::test::ProgramRun RunViewer(const std::string& Program,
+                                    const std::vector<std::string>& Arguments,
+                                    const std::string& WorkDir, const std::string& Extra = "");
+inline drumlin::test::ProgramRun RunMsdPlot(const std::vector<std::string>& Arguments,
+                                            const std::string& WorkDir) {
+  return RunViewer(MSD_PLOT_PROGRAM, Arguments, WorkDir);
+}
 
 // A picture decoded into 8-bit RGB rows.
 struct Pixels {

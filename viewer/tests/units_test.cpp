@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "msd_plot/coverage.h"
+#include "common/coverage.h"
+#include "common/instant.h"
 #include "msd_plot/envelope.h"
-#include "msd_plot/instant.h"
 #include "msd_plot/options.h"
 #include "msd_plot/picture_file.h"
 #include "msd_plot/time_axis.h"
@@ -63,11 +63,19 @@ TEST(Arguments, ReadsOptionsAndRefusesMistakes) {
   ASSERT_EQ(Good.What, ParsedArguments::Run) << Good.Problem;
   EXPECT_EQ(Good.Chosen.Kind, Chart::Availability);
   EXPECT_EQ(Good.Chosen.Format, PictureKind::Svg);
-  EXPECT_EQ(Good.Chosen.Start, At(2024, 5, 1));
-  EXPECT_EQ(Good.Chosen.End, At(2024, 5, 2));
+  EXPECT_EQ(Good.Chosen.Data.Start, At(2024, 5, 1));
+  EXPECT_EQ(Good.Chosen.Data.End, At(2024, 5, 2));
   EXPECT_EQ(Good.Chosen.Width, 800);
   EXPECT_EQ(Good.Chosen.Height, 300);
-  EXPECT_EQ(Good.Chosen.Inputs, (std::vector<std::string>{"x.msd", "-odd.msd"}));
+  EXPECT_EQ(Good.Chosen.Data.Inputs, (std::vector<std::string>{"x.msd", "-odd.msd"}));
+  const ParsedArguments Archive =
+      ParseArguments({"-o", "a.png", "--sds", "/data/sds", "--select", "XX.DM0?..HH*", "--select",
+                      "YY.*.00.BHZ", "--start", "2024-05-01T23:59", "--end", "2024-05-02"});
+  ASSERT_EQ(Archive.What, ParsedArguments::Run) << Archive.Problem;
+  EXPECT_EQ(Archive.Chosen.Data.Archive, "/data/sds");
+  ASSERT_EQ(Archive.Chosen.Data.Streams.size(), 2u);
+  EXPECT_TRUE(Archive.Chosen.Data.Streams[0].Matches("XX", "DM07", "", "HHN"));
+  EXPECT_FALSE(Archive.Chosen.Data.Streams[0].Matches("XX", "DM07", "00", "HHN"));
   EXPECT_EQ(ParseArguments({"--print-envelope", "x.msd"}).What, ParsedArguments::Run);
   EXPECT_EQ(ParseArguments({"-opicture.pdf", "x"}).Chosen.Format, PictureKind::Pdf);
   EXPECT_EQ(ParseArguments({"x", "--help"}).What, ParsedArguments::Help);
@@ -86,6 +94,10 @@ TEST(Arguments, ReadsOptionsAndRefusesMistakes) {
       {"-o", "a.png", "--availability=yes", "x"},  // a switch with a value
       {"-o", "a.png", "x", "--end"},               // value missing
       {"--availability", "--print-envelope", "-o", "a.png", "x"},
+      {"-o", "a.png", "--select", "XX.DM01.HHZ", "x"},                               // three codes
+      {"-o", "a.png", "--select", "XX..00.HHZ", "x"},                                // no station
+      {"-o", "a.png", "--sds", "a", "--start=2024-05-01"},                           // no end
+      {"-o", "a.png", "--sds", "a", "--start=2024-05-01", "--end=2024-05-02", "x"},  // and a file
   };
   for (const auto& Arguments : Wrong) {
     std::string Line;
@@ -140,11 +152,21 @@ TEST(Coverage, MergesRecordsAndFindsGapsAndOverlapsInAnyOrder) {
        {Seconds(0, 300)},
        {},
        {Seconds(50, 100), Seconds(200, 250)}},
-      {"overlaps that touch are joined",
+      {"a run of records over data already there: one overlap",
        {Seconds(0, 100), Seconds(100, 200), Seconds(50, 100), Seconds(100, 150)},
        {Seconds(0, 200)},
        {},
        {Seconds(50, 150)}},
+      {"a record three times: two overlaps",
+       {Seconds(0, 100), Seconds(0, 100), Seconds(0, 100)},
+       {Seconds(0, 100)},
+       {},
+       {Seconds(0, 100), Seconds(0, 100)}},
+      {"two digitisers, half a record apart",
+       {Seconds(0, 100), Seconds(50, 150), Seconds(100, 200), Seconds(150, 250)},
+       {Seconds(0, 250)},
+       {},
+       {Seconds(50, 100), Seconds(100, 150), Seconds(150, 200)}},
   };
   for (const auto& C : Cases) {
     Coverage Covered;
@@ -238,6 +260,10 @@ TEST(TimeAxis, LabelsFallOnRoundTimesWithoutCrowding) {
   }
   EXPECT_EQ(ChooseTimeTicks(Start, Start + 3600 * kMicrosPerSecond, 1000, 9.5).Caption,
             "Time (UTC), 2024-05-01");
+  // Twenty seconds across midnight: both days named under the time of day.
+  EXPECT_EQ(
+      ChooseTimeTicks(At(2024, 5, 1, 23, 59, 50), At(2024, 5, 2, 0, 0, 10), 1000, 9.5).Caption,
+      "Time (UTC), 2024-05-01 to 2024-05-02");
 }
 
 TEST(PictureFile, TellsAWholePictureFromAPart) {

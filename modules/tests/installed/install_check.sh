@@ -72,7 +72,8 @@ files)
     [ -f "$prefix/lib/seismo/$m.o" ] || fail "lib/seismo/$m.o is not installed"
   done
   # Without libmseed and PLplot the record viewers are left out, pages too.
-  for f in bin/msd_plot bin/msd_list share/man/man1/msd_plot.1 share/man/man1/msd_list.1; do
+  for f in bin/msd_plot bin/msd_list bin/msd_cut share/man/man1/msd_plot.1 \
+    share/man/man1/msd_list.1 share/man/man1/msd_cut.1; do
     [ ! -e "$prefix/$f" ] || fail "$f is installed without its libraries"
   done
   # The archive holds the eight modules, one member each.

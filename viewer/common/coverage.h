@@ -7,17 +7,9 @@
 
 #include <vector>
 
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 
 namespace viewer {
-
-// [Start, End): a record covers from its first sample to one sample period
-// after its last, the time its successor's first sample is due.
-struct Interval {
-  Instant Start = 0;
-  Instant End = 0;
-  bool operator==(const Interval&) const = default;
-};
 
 class Coverage {
  public:
@@ -30,14 +22,19 @@ class Coverage {
   const std::vector<Interval>& Segments() const { return Segments_; }
   // The gaps between the segments, in time order.
   std::vector<Interval> Gaps() const;
-  // Time covered more than once, in time order, touching pieces joined.
-  const std::vector<Interval>& Overlaps() const { return Overlaps_; }
+  // Time covered again, in the order of its start: one overlap for every
+  // record that covers data already there, joined with the overlap of the
+  // record before it when it continues that record (a run of records read
+  // again is one overlap). Two digitisers with the same codes give one
+  // overlap per record, not one in all.
+  std::vector<Interval> Overlaps() const;
 
  private:
-  void AddOverlap(Interval Piece);
-
   std::vector<Interval> Segments_;
-  std::vector<Interval> Overlaps_;
+  std::vector<Interval> Overlaps_;  // in the order found
+  Instant LastEnd_ = 0;             // of the record added last
+  bool Added_ = false;
+  bool LastOverlapped_ = false;  // the record added last covered data again
 };
 
 // The parts of Intervals that lie in the window [Start, End).

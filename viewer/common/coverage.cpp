@@ -1,4 +1,4 @@
-#include "msd_plot/coverage.h"
+#include "common/coverage.h"
 
 #include <algorithm>
 
@@ -6,6 +6,13 @@ namespace viewer {
 
 void Coverage::Add(Interval Span, Instant Tolerance) {
   if (Span.End < Span.Start) Span.End = Span.Start;
+  // A record that continues the one before it continues that one's overlap.
+  const bool Continues =
+      Added_ && Span.Start >= LastEnd_ - Tolerance && Span.Start <= LastEnd_ + Tolerance;
+  const bool ExtendOverlap = Continues && LastOverlapped_;
+  Added_ = true;
+  LastEnd_ = Span.End;
+  LastOverlapped_ = false;
   // The usual case: the record continues the latest segment, or follows it
   // after a gap.
   if (!Segments_.empty() && Span.Start >= Segments_.back().End - Tolerance) {
@@ -26,7 +33,13 @@ void Coverage::Add(Interval Span, Instant Tolerance) {
   Interval Merged = Span;
   for (; Past != Segments_.end() && Past->Start <= Span.End + Tolerance; ++Past) {
     const Interval Shared{std::max(Past->Start, Span.Start), std::min(Past->End, Span.End)};
-    if (Shared.End - Shared.Start > Tolerance) AddOverlap(Shared);
+    if (Shared.End - Shared.Start > Tolerance) {
+      if (ExtendOverlap && !LastOverlapped_)
+        Overlaps_.back().End = std::max(Overlaps_.back().End, Shared.End);
+      else
+        Overlaps_.push_back(Shared);
+      LastOverlapped_ = true;
+    }
     Merged.Start = std::min(Merged.Start, Past->Start);
     Merged.End = std::max(Merged.End, Past->End);
   }
@@ -34,17 +47,11 @@ void Coverage::Add(Interval Span, Instant Tolerance) {
   Segments_.insert(At, Merged);
 }
 
-void Coverage::AddOverlap(Interval Piece) {
-  const auto First =
-      std::lower_bound(Overlaps_.begin(), Overlaps_.end(), Piece.Start,
-                       [](const Interval& Known, Instant T) { return Known.End < T; });
-  auto Past = First;
-  for (; Past != Overlaps_.end() && Past->Start <= Piece.End; ++Past) {
-    Piece.Start = std::min(Piece.Start, Past->Start);
-    Piece.End = std::max(Piece.End, Past->End);
-  }
-  const auto At = Overlaps_.erase(First, Past);
-  Overlaps_.insert(At, Piece);
+std::vector<Interval> Coverage::Overlaps() const {
+  std::vector<Interval> Sorted = Overlaps_;
+  std::stable_sort(Sorted.begin(), Sorted.end(),
+                   [](const Interval& A, const Interval& B) { return A.Start < B.Start; });
+  return Sorted;
 }
 
 std::vector<Interval> Coverage::Gaps() const {

@@ -13,12 +13,12 @@ struct InputFiles {
   // Folders that could not be searched, each with the reason.
   std::vector<std::pair<std::string, std::string>> Problems;
   // Files inside the folders passed over because their first bytes are no
-  // miniSEED record header (notes, lock files that are not hidden, ...).
+  // miniSEED (notes, lock files that are not hidden, ...).
   std::vector<std::string> Skipped;
 };
 
 // In a folder, hidden files and folders (names starting with '.') are left
-// out, as are files whose first bytes are no miniSEED record header; symbolic
+// out, as are files that do not begin as miniSEED does; symbolic
 // links to files are followed, to folders not. A named file is always read,
 // so that a file that is no miniSEED is reported.
 InputFiles FindInputFiles(const std::vector<std::string>& Arguments);

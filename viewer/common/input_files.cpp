@@ -1,10 +1,10 @@
-#include "msd_plot/input_files.h"
+#include "common/input_files.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "msd_plot/record_reader.h"
+#include "common/record_reader.h"
 
 namespace viewer {
 
@@ -39,7 +39,7 @@ void SearchFolder(const std::string& Folder, InputFiles& Found) {
   }
   std::sort(Files.begin(), Files.end());
   for (std::string& File : Files) {
-    if (StartsWithRecordHeader(File))
+    if (LooksLikeMiniseed(File))
       Found.Files.push_back(std::move(File));
     else
       Found.Skipped.push_back(std::move(File));

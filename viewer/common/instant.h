@@ -30,6 +30,22 @@ std::string ReadableTimeText(Instant T);
 // "3 h 20 min", "2 d 4 h".
 std::string DurationText(Instant Length);
 
+// [Start, End): a record covers from its first sample to one sample period
+// after its last, the time its successor's first sample is due.
+struct Interval {
+  Instant Start = 0;
+  Instant End = 0;
+  bool operator==(const Interval&) const = default;
+};
+
+// True when the two share some time.
+inline bool Reaches(Interval Span, Interval Window) {
+  return Span.End > Window.Start && Span.Start < Window.End;
+}
+
+// The day (since 1970-01-01) that holds the instant T.
+int64_t DayOf(Instant T);
+
 // Days since 1970-01-01 of a civil date, and back.
 int64_t DaysFromCivil(int64_t Year, int Month, int Day);
 void CivilFromDays(int64_t Days, int64_t& Year, int& Month, int& Day);

@@ -1,4 +1,4 @@
-#include "msd_plot/instant.h"
+#include "common/instant.h"
 
 #include "time/civil_calendar.h"
 
@@ -40,6 +40,8 @@ bool Take(std::string_view Text, std::size_t& At, char C) {
 int64_t FloorDiv(int64_t A, int64_t B) { return A / B - ((A % B != 0) && ((A < 0) != (B < 0))); }
 
 }  // namespace
+
+int64_t DayOf(Instant T) { return FloorDiv(T, 86400 * kMicrosPerSecond); }
 
 // The converter's proleptic Gregorian calendar counts days from 1899-12-30;
 // instants count from 1970-01-01.
@@ -108,7 +110,7 @@ struct Broken {
 };
 
 Broken Break(Instant T) {
-  const int64_t Days = FloorDiv(T, 86400 * kMicrosPerSecond);
+  const int64_t Days = DayOf(T);
   int64_t Rest = T - Days * 86400 * kMicrosPerSecond;
   Broken B{};
   CivilFromDays(Days, B.Year, B.Month, B.Day);

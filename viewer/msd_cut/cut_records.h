@@ -1,0 +1,34 @@
+// The records msd_cut takes: every record of the chosen streams that holds
+// a sample inside the window, unchanged, each once (records of identical
+// bytes once), sorted by stream and start time.
+#pragma once
+
+#include <libmseed.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/data_choice.h"
+#include "common/record_reader.h"
+
+namespace viewer {
+
+struct CutRecord {
+  std::string Stream;  // NET.STA.LOC.CHA
+  Interval Span;       // from the first sample to one period after the last
+  double Rate = 0;
+  int64_t Samples = 0;
+  std::string Bytes;  // the record as it was read
+};
+
+// True when a sample of the record lies in [Window.Start, Window.End).
+// Sample i of a record starting at S with rate R lies at
+// S + round(i * 1e6 / R) microseconds.
+bool HoldsSampleIn(const MSRecord& R, Interval Window);
+
+std::vector<CutRecord> CutRecords(const std::vector<FileToRead>& Files,
+                                  const std::vector<StreamPattern>& Chosen, Interval Window,
+                                  const ProblemReport& Report);
+
+}  // namespace viewer
