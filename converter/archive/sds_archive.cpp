@@ -84,18 +84,14 @@ bool IsEarlierTemporary(const std::string& Name) {
 }  // namespace
 
 struct SdsArchive::DayEntry {
-  std::string Stream;  // "XX.DM07..HHZ"
+  std::string Key;     // its records' header bytes that name it
   std::string Folder;  // below the archive's folder
   std::string Name;
   std::string Path;
-  std::string Problem;  // why its records are not archived
-  bool ByCodes = false;
   FolderHandle FolderFd;
   std::unique_ptr<DayFileLookup> Lookup;
   std::unique_ptr<StagedRecords> Staged;
   std::list<DayEntry*>::iterator Use;
-  uint64_t ListedFor = 0;  // the last input whose report names it
-  std::string Key;
 };
 
 SdsArchive::SdsArchive(std::string Folder, Teller Tell)
@@ -106,43 +102,37 @@ SdsArchive::SdsArchive(std::string Folder, Teller Tell)
 
 SdsArchive::~SdsArchive() = default;
 
-SdsArchive::DayEntry& SdsArchive::EntryFor(const uint8_t* Model) {
+SdsArchive::DayEntry* SdsArchive::EntryFor(const uint8_t* Model, InputReport::Refusal& Refused) {
   std::string Key(reinterpret_cast<const char*>(Model) + kDayFileKeyBegin,
                   kDayFileKeyEnd - kDayFileKeyBegin);
   auto Found = Entries_.find(Key);
   if (Found != Entries_.end()) {
     DayEntry& Entry = *Found->second;
-    if (Entry.Problem.empty()) ByUse_.splice(ByUse_.begin(), ByUse_, Entry.Use);
-    return Entry;
+    ByUse_.splice(ByUse_.begin(), ByUse_, Entry.Use);
+    return &Entry;
   }
+  // Streams that cannot be archived are looked at anew every time: they
+  // cost no descriptors, and the run keeps nothing of them.
   const RecordHeader Header =
       ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Model));
   const StreamCodes Codes = CodesOf(Header);
-  auto Made = std::make_unique<DayEntry>();
-  DayEntry& Entry = *Made;
-  Entry.Key = Key;
-  Entry.Stream = StreamName(Codes);
-  Entry.Problem = CodeProblem(Codes);
-  Entry.ByCodes = !Entry.Problem.empty();
-  if (Entry.Problem.empty()) {
-    MakeRoom();
-    Entry.Folder = DayFolder(Codes, Header.Year);
-    Entry.Name = DayFileName(Codes, Header.Year, Header.DayOfYear);
-    Entry.Path = Folders_.Folder() + Entry.Folder + "/" + Entry.Name;
-    Entry.FolderFd = Folders_.Open(Entry.Folder, Entry.Problem);
-    if (Entry.Problem.empty())
-      Entry.Lookup =
-          std::make_unique<DayFileLookup>(Entry.FolderFd.Fd(), Entry.Name, Entry.Problem);
-    if (!Entry.Problem.empty()) {
-      Entry.FolderFd = FolderHandle();
-      Entry.Lookup.reset();
-    } else {
-      ByUse_.push_front(&Entry);
-      Entry.Use = ByUse_.begin();
-    }
-  }
-  Entries_.emplace(std::move(Key), std::move(Made));
-  return Entry;
+  Refused = {StreamName(Codes), CodeProblem(Codes), true};
+  if (!Refused.Reason.empty()) return nullptr;
+  Refused.ByCodes = false;
+  MakeRoom();
+  auto Entry = std::make_unique<DayEntry>();
+  Entry->Key = Key;
+  Entry->Folder = DayFolder(Codes, Header.Year);
+  Entry->Name = DayFileName(Codes, Header.Year, Header.DayOfYear);
+  Entry->Path = Folders_.Folder() + Entry->Folder + "/" + Entry->Name;
+  Entry->FolderFd = Folders_.Open(Entry->Folder, Refused.Reason);
+  if (!Refused.Reason.empty()) return nullptr;
+  Entry->Lookup =
+      std::make_unique<DayFileLookup>(Entry->FolderFd.Fd(), Entry->Name, Refused.Reason);
+  if (!Refused.Reason.empty()) return nullptr;
+  ByUse_.push_front(Entry.get());
+  Entry->Use = ByUse_.begin();
+  return Entries_.emplace(std::move(Key), std::move(Entry)).first->second.get();
 }
 
 void SdsArchive::MakeRoom() {
@@ -151,7 +141,8 @@ void SdsArchive::MakeRoom() {
     CheckEntry(Oldest);
     CommitEntry(Oldest);
     ByUse_.pop_back();
-    Entries_.erase(Oldest.Key);
+    const std::string Key = Oldest.Key;
+    Entries_.erase(Key);
   }
 }
 
@@ -179,15 +170,15 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
   for (std::size_t Begin = 0; Begin < Batch.size();) {
     std::size_t End = Begin + 1;
     while (End < Batch.size() && Batch[End].Group == Batch[Begin].Group) ++End;
-    DayEntry& Entry = EntryFor(Batch[Begin].Record);
-    const bool FirstForInput = Entry.ListedFor != Report.Input;
-    Entry.ListedFor = Report.Input;
-    if (!Entry.Problem.empty()) {
-      if (FirstForInput) Report.Refused.push_back({Entry.Stream, Entry.Problem, Entry.ByCodes});
+    InputReport::Refusal Refused;
+    DayEntry* Found = EntryFor(Batch[Begin].Record, Refused);
+    if (!Found) {
+      if (Report.Named.insert(Refused.Stream).second) Report.Refused.push_back(Refused);
       Begin = End;
       continue;
     }
-    if (FirstForInput) Report.DayFiles.push_back(Entry.Name);
+    DayEntry& Entry = *Found;
+    if (Report.Named.insert(Entry.Name).second) Report.DayFiles.push_back(Entry.Name);
     ToStage.clear();
     for (std::size_t I = Begin; I < End; ++I) {
       if (Entry.Lookup->Keeps(Batch[I].Place, Scratch_.get()))

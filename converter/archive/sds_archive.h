@@ -38,6 +38,8 @@ struct InputReport {
     bool ByCodes = false;
   };
   std::vector<Refusal> Refused;
+  // The day files and refused streams named above, each once.
+  std::unordered_set<std::string> Named;
 };
 
 class SdsArchive {
@@ -53,9 +55,6 @@ class SdsArchive {
   ~SdsArchive();
   SdsArchive(const SdsArchive&) = delete;
   SdsArchive& operator=(const SdsArchive&) = delete;
-
-  // The number of the next input of the run, for its report.
-  uint64_t NextInput() { return ++Inputs_; }
 
   // Takes Count records lying back to back at Records, from one input.
   // Raises StreamError naming the day file whose records cannot be staged.
@@ -74,8 +73,10 @@ class SdsArchive {
  private:
   struct DayEntry;
 
-  // The entry of the day file whose records look like Model (a header).
-  DayEntry& EntryFor(const uint8_t* Model);
+  // The entry of the day file whose records look like Model (a header);
+  // null, with Refused telling the stream and why, where its records cannot
+  // be archived.
+  DayEntry* EntryFor(const uint8_t* Model, InputReport::Refusal& Refused);
   // Commits the least recently fed entry and drops it, when as many day
   // files are held open as the run may hold.
   void MakeRoom();
@@ -94,14 +95,11 @@ class SdsArchive {
   std::size_t OpenLimit_;
   std::unordered_set<std::string> FoldersCleaned_;
   std::unique_ptr<uint8_t[]> Scratch_;
-  uint64_t Inputs_ = 0;
 };
 
 class ArchiveIngest : public RecordSink {
  public:
-  explicit ArchiveIngest(SdsArchive& Archive) : Archive_(Archive) {
-    Report_.Input = Archive.NextInput();
-  }
+  explicit ArchiveIngest(SdsArchive& Archive) : Archive_(Archive) {}
 
   void TakeRecords(const uint8_t* Records, std::size_t Count) override {
     Archive_.Stage(Records, Count, Report_);

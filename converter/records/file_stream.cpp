@@ -52,14 +52,7 @@ bool CanNameUnnamedFiles() {
 
 }  // namespace
 
-std::string FileStream::TemporaryNameFor(unsigned Attempt) const {
-  if (OwnTemporaryName_.empty()) return TemporaryName(FileName_, Attempt);
-  ::unlink(OwnTemporaryName_.c_str());
-  return OwnTemporaryName_;
-}
-
-FileStream::FileStream(const std::string& FileName, const std::string& OwnTemporaryName)
-    : FileName_(FileName), OwnTemporaryName_(OwnTemporaryName) {
+FileStream::FileStream(const std::string& FileName) : FileName_(FileName) {
   struct stat Old {};
   if (::lstat(FileName.c_str(), &Old) == 0) {
     if (S_ISDIR(Old.st_mode)) throw StreamCreateError(FileName, EISDIR);
@@ -89,10 +82,10 @@ FileStream::FileStream(const std::string& FileName, const std::string& OwnTempor
     if (!IsUnsupportedTemporaryFile(errno)) throw StreamCreateError(FileName, errno);
   }
   for (unsigned Attempt = 0;; ++Attempt) {
-    TempName_ = TemporaryNameFor(Attempt);
+    TempName_ = TemporaryName(FileName_, Attempt);
     Fd_ = ::open(TempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (Fd_ >= 0) return;
-    if (errno != EEXIST || !OwnTemporaryName_.empty()) {
+    if (errno != EEXIST) {
       const int Error = errno;
       TempName_.clear();
       throw StreamCreateError(FileName, Error);
@@ -180,10 +173,10 @@ void FileStream::Finish() {
     if (!Replaces_ && LinkUnnamedAs(FileName_)) return CloseOrFail();
     // Otherwise it gets a hidden name beside the output first.
     for (unsigned Attempt = 0; TempName_.empty(); ++Attempt) {
-      const std::string Name = TemporaryNameFor(Attempt);
+      const std::string Name = TemporaryName(FileName_, Attempt);
       if (LinkUnnamedAs(Name))
         TempName_ = Name;
-      else if (errno != EEXIST || !OwnTemporaryName_.empty())
+      else if (errno != EEXIST)
         Fail(errno);
     }
   }

@@ -23,12 +23,7 @@ class FileStream : public RecordSink {
   // name cannot take a new file: its directory is missing or not writable,
   // the name is a directory, or an existing file there cannot be opened for
   // writing (the file it would replace stays as it is).
-  //
-  // OwnTemporaryName, when given, is the one name the new file takes before
-  // it replaces FileName (where it needs one): the caller holds a lock that
-  // makes that name its own, so a file left under it by a process that was
-  // killed is simply replaced.
-  explicit FileStream(const std::string& FileName, const std::string& OwnTemporaryName = "");
+  explicit FileStream(const std::string& FileName);
   // Without Finish, the new file is removed and the name left alone.
   ~FileStream() override;
   FileStream(const FileStream&) = delete;
@@ -58,11 +53,8 @@ class FileStream : public RecordSink {
   // Gives the unnamed new file the name Name; false (errno set) when it
   // cannot have it.
   bool LinkUnnamedAs(const std::string& Name) const;
-  // The name the new file takes for itself at the given attempt.
-  std::string TemporaryNameFor(unsigned Attempt) const;
 
   std::string FileName_;
-  std::string OwnTemporaryName_;
   std::string TempName_;  // the new file's own name, empty while it has none
   int Fd_ = -1;
   bool ThroughDevice_ = false;  // a FIFO or device, written in place
