@@ -11,9 +11,10 @@
 // With streams > 1 the blocks of that many streams of one digitiser (the
 // components Z, N, E, ...) are interleaved in time order, as a multi-component
 // digitiser writes them; with 1 (the default) the file holds one stream.
-// With systems > 1 the file holds that many digitisers of as many streams
-// each (stations B000, B001, ...), all their blocks interleaved in time
-// order, as a data centre's export of a network may.
+// With systems > 1 the file holds the recordings of that many digitisers of
+// as many streams each (stations B000, B001, ...) over the same hours, one
+// digitiser's after the other, each with its streams' blocks interleaved,
+// as files of a network's digitisers put together may.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,10 +95,13 @@ int main(int argc, char** argv) {
   }
   Series Random(12345);
   std::vector<int32_t> Samples;
-  for (long B = 0; B < Blocks; ++B) {
-    // The stream whose next block starts first (the lowest on a tie).
-    std::size_t Pick = 0;
-    for (std::size_t S = 1; S < State.size(); ++S)
+  const long BlocksPerSystem = Blocks / Systems;
+  for (long B = 0; B < BlocksPerSystem * Systems; ++B) {
+    // Of the system at hand, the stream whose next block starts first (the
+    // lowest on a tie).
+    const std::size_t First = static_cast<std::size_t>(B / BlocksPerSystem * Streams);
+    std::size_t Pick = First;
+    for (std::size_t S = First + 1; S < First + static_cast<std::size_t>(Streams); ++S)
       if (State[S].Next < State[Pick].Next) Pick = S;
     StreamState& S = State[Pick];
     S.Header.Compression = CompressionOf(Kind, S.Made);

@@ -228,8 +228,9 @@ echo "   again over an archive that holds everything: /sds: $side_a, /o: $side_b
 figure "second run over a full archive (/sds: / plain)" "$(ratio "$med_a" "$med_b")" "<=" 1.2
 rm -rf "$work/arch"
 
-# 900 streams: 300 three-component digitisers in one file, their blocks
-# interleaved, a day file each.
+# 900 streams: the same hours of 300 three-component digitisers in one file,
+# one digitiser after the other, each with its components' blocks
+# interleaved; a day file each.
 "$bench/ycf_bench_file" "$work/wide.YCF" 256 mixed 3 300
 compare "$runs" 'rm -rf "$work/arch"' '"$drumlin" "$work/wide.YCF" "/sds:$work/arch" /streams /net:XX' \
   'fresh "$work/out"' '"$drumlin" "$work/wide.YCF" "/o:$work/out" /streams /net:XX'

@@ -28,6 +28,20 @@ bool SameDayFile(const uint8_t* A, const uint8_t* B) {
                      kDayFileKeyEnd - kDayFileKeyBegin) == 0;
 }
 
+DayFileKey DayFileKeyOf(const uint8_t* Record) {
+  DayFileKey Key;
+  std::memcpy(Key.data(), Record + kDayFileKeyBegin, Key.size());
+  return Key;
+}
+
+std::size_t DayFileKeyHash::operator()(const DayFileKey& Key) const {
+  static_assert(sizeof(DayFileKey) == 2 * sizeof(uint64_t));
+  uint64_t Halves[2];
+  std::memcpy(Halves, Key.data(), sizeof Halves);
+  return static_cast<std::size_t>(
+      (Halves[0] ^ Halves[1] * 0x9E3779B97F4A7C15ull) * 0xC2B2AE3D27D4EB4Full >> 16);
+}
+
 RecordPlace PlaceOf(const RecordHeader& Header, const uint8_t* Bytes) {
   RecordPlace Place;
   Place.Bytes = Bytes;

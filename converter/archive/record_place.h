@@ -3,6 +3,7 @@
 // and when the archive may do without a record because it keeps another.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,13 @@ inline constexpr std::size_t kDayFileKeyEnd = offsetof(RecordHeader, Hour);
 
 // Whether the records (or headers) A and B belong in one day file.
 bool SameDayFile(const uint8_t* A, const uint8_t* B);
+
+// Those bytes of a record, as a key of its day file.
+using DayFileKey = std::array<uint8_t, kDayFileKeyEnd - kDayFileKeyBegin>;
+DayFileKey DayFileKeyOf(const uint8_t* Record);
+struct DayFileKeyHash {
+  std::size_t operator()(const DayFileKey& Key) const;
+};
 
 // Time within a day in the header's unit, 0.0001 s.
 inline constexpr int64_t kTicksPerSecond = 10000;

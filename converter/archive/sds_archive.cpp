@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <string_view>
 #include <tuple>
 
 #include "archive/day_file.h"
@@ -83,8 +82,13 @@ bool IsEarlierTemporary(const std::string& Name) {
 
 }  // namespace
 
+uint64_t InputReport::NewSerial() {
+  static uint64_t Made = 0;
+  return ++Made;
+}
+
 struct SdsArchive::DayEntry {
-  std::string Key;     // its records' header bytes that name it
+  DayFileKey Key;      // its records' header bytes that name it
   std::string Folder;  // below the archive's folder
   std::string Name;
   std::string Path;
@@ -92,6 +96,7 @@ struct SdsArchive::DayEntry {
   std::unique_ptr<DayFileLookup> Lookup;
   std::unique_ptr<StagedRecords> Staged;
   std::list<DayEntry*>::iterator Use;
+  uint64_t ListedIn = 0;  // the report that named it last
 };
 
 SdsArchive::SdsArchive(std::string Folder, Teller Tell)
@@ -103,8 +108,7 @@ SdsArchive::SdsArchive(std::string Folder, Teller Tell)
 SdsArchive::~SdsArchive() = default;
 
 SdsArchive::DayEntry* SdsArchive::EntryFor(const uint8_t* Model, InputReport::Refusal& Refused) {
-  std::string Key(reinterpret_cast<const char*>(Model) + kDayFileKeyBegin,
-                  kDayFileKeyEnd - kDayFileKeyBegin);
+  const DayFileKey Key = DayFileKeyOf(Model);
   auto Found = Entries_.find(Key);
   if (Found != Entries_.end()) {
     DayEntry& Entry = *Found->second;
@@ -132,7 +136,7 @@ SdsArchive::DayEntry* SdsArchive::EntryFor(const uint8_t* Model, InputReport::Re
   if (!Refused.Reason.empty()) return nullptr;
   ByUse_.push_front(Entry.get());
   Entry->Use = ByUse_.begin();
-  return Entries_.emplace(std::move(Key), std::move(Entry)).first->second.get();
+  return Entries_.emplace(Key, std::move(Entry)).first->second.get();
 }
 
 void SdsArchive::MakeRoom() {
@@ -141,7 +145,7 @@ void SdsArchive::MakeRoom() {
     CheckEntry(Oldest);
     CommitEntry(Oldest);
     ByUse_.pop_back();
-    const std::string Key = Oldest.Key;
+    const DayFileKey Key = Oldest.Key;
     Entries_.erase(Key);
   }
 }
@@ -149,14 +153,12 @@ void SdsArchive::MakeRoom() {
 void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& Report) {
   // The batch by day file, in the order the day files are first met, then
   // by start.
-  std::unordered_map<std::string_view, std::size_t> Groups;
+  Groups_.clear();
   std::vector<Placed> Batch;
   Batch.reserve(Count);
   for (std::size_t I = 0; I < Count; ++I) {
     const uint8_t* Record = Records + I * kRecordLength;
-    const std::string_view Key(reinterpret_cast<const char*>(Record) + kDayFileKeyBegin,
-                               kDayFileKeyEnd - kDayFileKeyBegin);
-    const std::size_t Group = Groups.emplace(Key, Groups.size()).first->second;
+    const std::size_t Group = Groups_.emplace(DayFileKeyOf(Record), Groups_.size()).first->second;
     Batch.push_back(
         {Record, Group,
          PlaceOf(ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)),
@@ -178,7 +180,10 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
       continue;
     }
     DayEntry& Entry = *Found;
-    if (Report.Named.insert(Entry.Name).second) Report.DayFiles.push_back(Entry.Name);
+    if (Entry.ListedIn != Report.Serial) {
+      Entry.ListedIn = Report.Serial;
+      if (Report.Named.insert(Entry.Name).second) Report.DayFiles.push_back(Entry.Name);
+    }
     ToStage.clear();
     for (std::size_t I = Begin; I < End; ++I) {
       if (Entry.Lookup->Keeps(Batch[I].Place, Scratch_.get()))

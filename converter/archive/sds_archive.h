@@ -20,13 +20,16 @@
 
 #include "archive/archive_folders.h"
 #include "archive/record_merge.h"
+#include "archive/record_place.h"
 #include "records/record_sink.h"
 
 namespace drumlin {
 
 // What the records of one input did on their way to the archive.
 struct InputReport {
-  uint64_t Input = 0;                 // the input's number in the run, from 1
+  // Tells one report from every other of the process.
+  static uint64_t NewSerial();
+  const uint64_t Serial = NewSerial();
   uint64_t Staged = 0;                // records waiting for their day files
   uint64_t AlreadyThere = 0;          // records whose samples the archive keeps already
   std::vector<std::string> DayFiles;  // the day files they are for, in the order first met
@@ -90,7 +93,9 @@ class SdsArchive {
 
   ArchiveFolders Folders_;
   Teller Tell_;
-  std::unordered_map<std::string, std::unique_ptr<DayEntry>> Entries_;  // by day-file key
+  std::unordered_map<DayFileKey, std::unique_ptr<DayEntry>, DayFileKeyHash> Entries_;
+  // The day files of the batch at hand, by the order first met.
+  std::unordered_map<DayFileKey, std::size_t, DayFileKeyHash> Groups_;
   std::list<DayEntry*> ByUse_;  // open entries, the most recently fed first
   std::size_t OpenLimit_;
   std::unordered_set<std::string> FoldersCleaned_;
