@@ -41,14 +41,14 @@ inline constexpr Layout kLayouts[kLayoutCount] = {
     {3, 10, 2, 3}, {2, 15, 2, 2}, {1, 30, 2, 1},
 };
 
-// Two's complement range of each layout's differences: -Limit .. Limit - 1.
-constexpr int64_t LayoutLimit(int L) { return int64_t{1} << (kLayouts[L].Bits - 1); }
-
 // The densest layout whose width holds Diff; kBeyond30Bits when none does.
+// A difference needs one bit more than its magnitude (of a negative one,
+// the magnitude of its complement) has.
 constexpr int WidthClass(int32_t Diff) {
-  int L = 0;
-  while (L < kLayoutCount && (Diff < -LayoutLimit(L) || Diff >= LayoutLimit(L))) ++L;
-  return L;
+  constexpr uint8_t kClassOfBits[33] = {0, 0, 0, 0, 0, 1, 2, 3, 3, 4, 4, 5, 5, 5, 5, 5, 6,
+                                        6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7};
+  const uint32_t Magnitude = static_cast<uint32_t>(Diff ^ (Diff >> 31));
+  return kClassOfBits[Magnitude == 0 ? 1 : 33 - __builtin_clz(Magnitude)];
 }
 
 // The layout of the next word, for the width classes of the next Count
@@ -79,7 +79,11 @@ constexpr uint32_t WordOf(int L, ValueOf Value) {
   return Word;
 }
 
-static_assert(WidthClass(7) == 0 && WidthClass(-8) == 0 && WidthClass(8) == 1);
+static_assert(WidthClass(0) == 0 && WidthClass(-1) == 0 && WidthClass(7) == 0);
+static_assert(WidthClass(-8) == 0 && WidthClass(8) == 1 && WidthClass(-9) == 1);
+static_assert(WidthClass(-16) == 1 && WidthClass(31) == 2 && WidthClass(-33) == 3);
+static_assert(WidthClass(-128) == 3 && WidthClass(128) == 4 && WidthClass(-512) == 4);
+static_assert(WidthClass(512) == 5 && WidthClass(-16384) == 5 && WidthClass(16384) == 6);
 static_assert(WidthClass(536870911) == 6 && WidthClass(-536870912) == 6);
 static_assert(WidthClass(536870912) == kBeyond30Bits && WidthClass(-536870913) == kBeyond30Bits);
 
