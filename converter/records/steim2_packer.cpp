@@ -121,101 +121,73 @@ void Steim2Packer::StartNextRecord() {
     StartSteim1Record();
 }
 
-namespace {
-
-// Puts Words words of layout L, one every 7 - L stored differences from
-// Data on, into Frames; true when the last filled the record. Fields of 8
-// bits are gathered eight bytes at a time (the record file's blocks have
-// room past their last difference; a caller with the last ones of a shorter
-// buffer makes those words itself); four of them are a word of four 8-bit
-// differences as they stand.
-template <typename Field, int L>
-DRUMLIN_HOT bool PutLayoutRun(SteimFrames& Frames, const uint8_t* Data, int Words) {
-  constexpr int Take = kLayouts[L].Count;
-  return Frames.PutRun(Words, kLayouts[L].Code, [&Data](uint32_t* Out, int Placed) {
-    if constexpr (sizeof(Field) == 1 && L == 3) {
-      std::memcpy(Out, Data, 4 * static_cast<std::size_t>(Placed));
-      Data += 4 * Placed;
-    } else {
-      for (int K = 0; K < Placed; ++K, Data += sizeof(Field) * Take) {
-        if constexpr (sizeof(Field) == 1 && L < 3)
-          Out[K] = BigEndian32(ByteWord<L>(Data));
-        else
-          Out[K] = BigEndian32(WordOf(L, [Data](int I) { return LoadDiff<Field>(Data, I); }));
-      }
-    }
-  });
-}
-
-template <typename Field>
-bool PutLayoutRun(SteimFrames& Frames, int L, const uint8_t* Data, int Words) {
-  switch (L) {
-    case 0: return PutLayoutRun<Field, 0>(Frames, Data, Words);
-    case 1: return PutLayoutRun<Field, 1>(Frames, Data, Words);
-    case 2: return PutLayoutRun<Field, 2>(Frames, Data, Words);
-    case 3: return PutLayoutRun<Field, 3>(Frames, Data, Words);
-    case 4: return PutLayoutRun<Field, 4>(Frames, Data, Words);
-    case 5: return PutLayoutRun<Field, 5>(Frames, Data, Words);
-    default: return PutLayoutRun<Field, 6>(Frames, Data, Words);
-  }
-}
-
-}  // namespace
-
 // The words the rules make from the queued differences and then straight
 // from the stored ones. A word is packed when the seventh difference from
 // its first arrives, so every place whose seven differences have arrived
 // gets its word (or ends the record there, for a difference beyond 30
-// bits); what has arrived and is not packed stays queued. The words that
-// begin among the queued differences are made one by one, those that begin
-// among the stored ones in runs of one layout. At most kStoredChunk stored
-// differences are looked at in one call.
+// bits); what has arrived and is not packed stays queued. The words are
+// made from a copy of the queued differences (where fields of the stored
+// width hold them; else those that begin among them one by one) and the
+// stored ones, from the layout found for every place at once. At most
+// kStoredChunk stored differences are looked at in one call.
 template <typename Field>
 bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   if (!RunStarted_ && AddSample(WrapAdd(LastSample_, LoadDiff<Field>(Data, Next++)))) return true;
   const int Queued = DiffCount_;
   const int Stored = std::min(Count - Next, kStoredChunk);
-  const uint8_t* const From = Data + sizeof(Field) * static_cast<std::size_t>(Next);
+  bool QueueFits = true;
+  for (int K = 0; K < Queued; ++K)
+    QueueFits = QueueFits && Diffs_[K] == static_cast<Field>(Diffs_[K]);
   // Places count from the oldest queued difference; a word begins at every
-  // place whose seven differences are there.
+  // place whose seven differences are there. The copy begins with the
+  // queued differences that fit its fields (all or none), then the stored
+  // ones, then 64 bytes of 0 for the loads of the last words.
   const int Places = Queued + Stored - (kWindow - 1);
+  const int Prefix = QueueFits ? Queued : 0;
+  const int Offset = Queued - Prefix;  // the place of the copy's first difference
+  const int InCopy = Prefix + Stored;
+  alignas(16) uint8_t Copy[sizeof(Field) * kCopied + 64];
+  for (int K = 0; K < Prefix; ++K) {
+    const uint32_t Diff = static_cast<uint32_t>(Diffs_[K]);
+    for (std::size_t B = 0; B < sizeof(Field); ++B)
+      Copy[sizeof(Field) * static_cast<std::size_t>(K) + B] =
+          static_cast<uint8_t>(Diff >> (8 * (sizeof(Field) - 1 - B)));
+  }
+  const std::size_t Bytes = sizeof(Field) * static_cast<std::size_t>(Stored);
+  uint8_t* const StoredCopy = Copy + sizeof(Field) * static_cast<std::size_t>(Prefix);
+  std::memcpy(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Bytes);
+  std::memset(StoredCopy + Bytes, 0, 64);
+  using Finder = std::conditional_t<sizeof(Field) == 1, ByteWords, FieldWords<Field>>;
+  Finder Stock;
+  Stock.Find(Copy, InCopy);
   const auto DiffAt = [&](int P) {
-    return P < Queued ? Diffs_[P] : LoadDiff<Field>(From, P - Queued);
+    return P < Offset ? Diffs_[P] : LoadDiff<Field>(Copy, P - Offset);
   };
   const auto ClassAt = [&](int P) {
-    return P < Queued ? Classes_[P] : static_cast<uint8_t>(WidthClass(DiffAt(P)));
+    return P < Offset ? Classes_[P] : static_cast<uint8_t>(WidthClass(DiffAt(P)));
   };
-
-  // The layouts of the words that begin among the stored differences.
-  using Finder = std::conditional_t<sizeof(Field) == 1, ByteLayouts, FieldLayouts<Field>>;
-  Finder Layouts;
-  Layouts.Find(From, Stored);
+  // The sum of the first Taken differences of the copy: from the whole sum,
+  // less the few that follow them.
+  const auto CopySum = [&](int Taken) {
+    if (InCopy - Taken > 64) return steim1::SumOfFields<Field>(Copy, Taken);
+    int32_t Sum = Stock.Total();
+    for (int K = Taken; K < InCopy; ++K) Sum = WrapSub(Sum, LoadDiff<Field>(Copy, K));
+    return Sum;
+  };
 
   int P = 0;              // the place of the next word
   int LastWord = -1;      // the place of the last word packed
   bool Complete = false;  // the record is complete
   bool Beyond = false;    // the difference at P fits no word
-  // Puts Words words of layout L from P on; Put(L, Words) stores them.
-  const auto Pack = [&](int L, int Words, auto Put) {
-    if (SampleCount_ == 0) {
-      // The record's first sample: the one at P.
-      int32_t First = PackedValue_;
-      for (int K = 0; K <= P; ++K) First = WrapAdd(First, DiffAt(K));
-      Frames_.SetX0(First);
-    }
-    Complete = Put(L, Words);
-    SampleCount_ += kLayouts[L].Count * Words;
-    LastWord = P + kLayouts[L].Count * (Words - 1);
-    P += kLayouts[L].Count * Words;
-  };
-  // One word from the differences at P, whatever holds them.
-  const auto PutOne = [&](int L, int) {
-    return Frames_.Put(BigEndian32(WordOf(L, [&](int K) { return DiffAt(P + K); })),
-                       kLayouts[L].Code);
+  // The record's first sample, where its first word begins: the one at P.
+  const auto SetX0 = [&] {
+    int32_t First = PackedValue_;
+    for (int K = 0; K <= P; ++K) First = WrapAdd(First, DiffAt(K));
+    Frames_.SetX0(First);
   };
 
-  // The words that begin among the queued differences.
-  for (; P < Queued && P < Places && !Complete;) {
+  // The words that begin among queued differences the copy does not hold.
+  while (P < Offset && P < Places && !Complete) {
     uint8_t Window[kWindow];
     for (int K = 0; K < kWindow; ++K) Window[K] = ClassAt(P + K);
     const int L = ChooseLayout(Window, kWindow);
@@ -223,40 +195,28 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
       Beyond = true;
       break;
     }
-    Pack(L, 1, PutOne);
+    if (SampleCount_ == 0) SetX0();
+    Complete =
+        Frames_.Put(BigEndian32(WordOf(L, [&](int K) { return DiffAt(P + K); })), kLayouts[L].Code);
+    SampleCount_ += kLayouts[L].Count;
+    LastWord = P;
+    P += kLayouts[L].Count;
   }
-  // The words that begin among the stored differences, in runs. Runs of
-  // words gathered from 8-bit fields end eight fields before the last.
+  // The words that begin in the copy, made as far as the record has room,
+  // then put into it.
   if (P < Places && !Complete && !Beyond) {
-    const int RunsEnd = sizeof(Field) == 1 ? Queued + Stored - 7 : Places;
-    while (P < Places && !Complete) {
-      const int L = Layouts.At(P - Queued);
-      if (L == kBeyond30Bits) {
-        Beyond = true;
-        break;
-      }
-      if (P >= RunsEnd) {
-        Pack(L, 1, PutOne);
-        continue;
-      }
-      const int Take = kLayouts[L].Count;
-      const int Most = std::min({Frames_.Room(), (RunsEnd - 1 - P) / Take + 1});
-      const uint8_t* const At = From + sizeof(Field) * static_cast<std::size_t>(P - Queued);
-      const auto PutRun = [&](auto Layout) {
-        constexpr int kL = decltype(Layout)::value;
-        Pack(kL, Layouts.template Run<kL>(P - Queued, Most),
-             [&](int, int Words) { return PutLayoutRun<Field, kL>(Frames_, At, Words); });
-      };
-      switch (L) {
-        case 0: PutRun(std::integral_constant<int, 0>()); break;
-        case 1: PutRun(std::integral_constant<int, 1>()); break;
-        case 2: PutRun(std::integral_constant<int, 2>()); break;
-        case 3: PutRun(std::integral_constant<int, 3>()); break;
-        case 4: PutRun(std::integral_constant<int, 4>()); break;
-        case 5: PutRun(std::integral_constant<int, 5>()); break;
-        default: PutRun(std::integral_constant<int, 6>()); break;
-      }
+    uint32_t Words[kCopied + 16];
+    uint8_t Codes[kCopied + 16];
+    int At = P - Offset;  // the copy's place of the next word
+    int Last = -1;        // and of the last
+    const int Made = Stock.Make(At, Last, Places - Offset, Frames_.Room(), Words, Codes, Beyond);
+    if (Made > 0) {
+      if (SampleCount_ == 0) SetX0();
+      Complete = Frames_.PutWords(Words, Codes, Made);
+      SampleCount_ += At + Offset - P;
+      LastWord = Last + Offset;
     }
+    P = At + Offset;
   }
 
   // The stored differences that arrived: up to the seventh from the last
@@ -264,23 +224,21 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   int Arrived = Stored;
   if (Complete) Arrived = LastWord + kWindow - Queued;
   if (Beyond) Arrived = P + kWindow - Queued;
-  // Sums of the first stored differences: from the whole sum, less the
-  // few that follow them.
-  const auto StoredSum = [&](int First) {
-    if (Stored - First > 64) return steim1::SumOfFields<Field>(From, First);
-    int32_t Sum = Layouts.Total();
-    for (int K = First; K < Stored; ++K) Sum = WrapSub(Sum, LoadDiff<Field>(From, K));
-    return Sum;
-  };
-  int32_t Packed = 0;
-  for (int K = 0; K < std::min(P, Queued); ++K) Packed = WrapAdd(Packed, Diffs_[K]);
-  PackedValue_ = WrapAdd(PackedValue_, WrapAdd(Packed, StoredSum(std::max(P - Queued, 0))));
-  LastSample_ = WrapAdd(LastSample_, StoredSum(Arrived));
+  int32_t Packed = 0;  // the differences packed
+  for (int K = 0; K < std::min(P, Offset); ++K) Packed = WrapAdd(Packed, Diffs_[K]);
+  PackedValue_ = WrapAdd(PackedValue_, WrapAdd(Packed, CopySum(std::max(P - Offset, 0))));
+  int32_t Queue = 0;  // the queued ones in the copy
+  for (int K = 0; K < Prefix; ++K) Queue = WrapAdd(Queue, Diffs_[K]);
+  LastSample_ = WrapAdd(LastSample_, WrapSub(CopySum(Prefix + Arrived), Queue));
   int Kept = 0;
+  int32_t KeptDiffs[kWindow];
+  uint8_t KeptClasses[kWindow];
   for (int K = P; K < Queued + Arrived; ++K, ++Kept) {
-    Diffs_[Kept] = DiffAt(K);
-    Classes_[Kept] = ClassAt(K);
+    KeptDiffs[Kept] = DiffAt(K);
+    KeptClasses[Kept] = ClassAt(K);
   }
+  std::memcpy(Diffs_, KeptDiffs, sizeof(int32_t) * static_cast<std::size_t>(Kept));
+  std::memcpy(Classes_, KeptClasses, static_cast<std::size_t>(Kept));
   DiffCount_ = Kept;
   Next += Arrived;
   if (!Beyond) return Complete;

@@ -1,14 +1,14 @@
 // The Steim-2 words of a block's stored differences (big-endian fields of
 // 8, 16 or 32 bits), many at a time, for the Steim-2 packer: the width
 // classes of the fields, the layout of the word that would start at every
-// place, and the words themselves made straight from the fields. The rules
-// are those of steim2_words.h; internal to the packer.
+// place, and the words made straight from the fields, one by one or, for a
+// run of words of one layout, several at once. The rules are those of
+// steim2_words.h; internal to the packer.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,10 +16,17 @@
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
 #include "records/steim2_words.h"
+#include "records/steim_frames.h"
 
 namespace drumlin::steim2 {
 
 using steim1::LoadDiff;
+
+// Stored differences looked at in one go: a block's at most.
+inline constexpr int kStoredChunk = 1024;
+// Differences the packer's copy holds at most: the stored ones and the
+// queued ones before them.
+inline constexpr int kCopied = kStoredChunk + kWindow;
 
 // The largest difference of each width class but the last.
 inline constexpr int32_t kClassTop[kLayoutCount] = {7, 15, 31, 127, 511, 16383, 536870911};
@@ -33,13 +40,12 @@ DRUMLIN_HOT void ClassesOf(const uint8_t* Data, int Count, uint8_t* Classes) {
     // Differences of 8 bits reach class 3 at most.
     for (; K + 16 <= Count; K += 16) {
       const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + K));
+      // The difference, or for a negative one its complement: -d - 1.
+      const __m128i M = _mm_xor_si128(D, _mm_cmpgt_epi8(_mm_setzero_si128(), D));
       __m128i Class = _mm_setzero_si128();
-      for (int L = 0; L < 3; ++L) {
-        const __m128i Past =
-            _mm_or_si128(_mm_cmpgt_epi8(D, _mm_set1_epi8(static_cast<char>(kClassTop[L]))),
-                         _mm_cmplt_epi8(D, _mm_set1_epi8(static_cast<char>(-kClassTop[L] - 1))));
-        Class = _mm_sub_epi8(Class, Past);
-      }
+      for (int L = 0; L < 3; ++L)
+        Class =
+            _mm_sub_epi8(Class, _mm_cmpgt_epi8(M, _mm_set1_epi8(static_cast<char>(kClassTop[L]))));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(Classes + K), Class);
     }
   } else if constexpr (sizeof(Field) == 2 && !kHostIsBigEndian) {
@@ -49,13 +55,11 @@ DRUMLIN_HOT void ClassesOf(const uint8_t* Data, int Count, uint8_t* Classes) {
       for (int Half = 0; Half < 2; ++Half) {
         __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + 2 * (K + 8 * Half)));
         D = _mm_or_si128(_mm_slli_epi16(D, 8), _mm_srli_epi16(D, 8));
+        const __m128i M = _mm_xor_si128(D, _mm_srai_epi16(D, 15));
         Class[Half] = _mm_setzero_si128();
-        for (int L = 0; L < 6; ++L) {
-          const __m128i Past = _mm_or_si128(
-              _mm_cmpgt_epi16(D, _mm_set1_epi16(static_cast<int16_t>(kClassTop[L]))),
-              _mm_cmplt_epi16(D, _mm_set1_epi16(static_cast<int16_t>(-kClassTop[L] - 1))));
-          Class[Half] = _mm_sub_epi16(Class[Half], Past);
-        }
+        for (int L = 0; L < 6; ++L)
+          Class[Half] = _mm_sub_epi16(
+              Class[Half], _mm_cmpgt_epi16(M, _mm_set1_epi16(static_cast<int16_t>(kClassTop[L]))));
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(Classes + K),
                        _mm_packus_epi16(Class[0], Class[1]));
@@ -67,12 +71,11 @@ DRUMLIN_HOT void ClassesOf(const uint8_t* Data, int Count, uint8_t* Classes) {
         __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + 4 * (K + 4 * Half)));
         D = _mm_or_si128(_mm_slli_epi16(D, 8), _mm_srli_epi16(D, 8));
         D = _mm_or_si128(_mm_slli_epi32(D, 16), _mm_srli_epi32(D, 16));
+        const __m128i M = _mm_xor_si128(D, _mm_srai_epi32(D, 31));
         Class[Half] = _mm_setzero_si128();
-        for (int L = 0; L < kLayoutCount; ++L) {
-          const __m128i Past = _mm_or_si128(_mm_cmpgt_epi32(D, _mm_set1_epi32(kClassTop[L])),
-                                            _mm_cmplt_epi32(D, _mm_set1_epi32(-kClassTop[L] - 1)));
-          Class[Half] = _mm_sub_epi32(Class[Half], Past);
-        }
+        for (int L = 0; L < kLayoutCount; ++L)
+          Class[Half] =
+              _mm_sub_epi32(Class[Half], _mm_cmpgt_epi32(M, _mm_set1_epi32(kClassTop[L])));
       }
       const __m128i Words = _mm_packs_epi32(Class[0], Class[1]);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(Classes + K), _mm_packus_epi16(Words, Words));
@@ -88,7 +91,7 @@ DRUMLIN_HOT void ClassesOf(const uint8_t* Data, int Count, uint8_t* Classes) {
 // the widest of the first 7 - L classes is at most L and no denser layout
 // is; counting the layouts that fail gives the one chosen, since a layout
 // that holds makes every sparser one hold as well.
-inline void LayoutsOf(const uint8_t* Classes, int Count, uint8_t* Layouts) {
+DRUMLIN_HOT void LayoutsOf(const uint8_t* Classes, int Count, uint8_t* Layouts) {
   int P = 0;
 #if defined(__SSE2__)
   for (; P < Count; P += 16) {
@@ -108,121 +111,250 @@ inline void LayoutsOf(const uint8_t* Classes, int Count, uint8_t* Layouts) {
   for (; P < Count; ++P) Layouts[P] = static_cast<uint8_t>(ChooseLayout(Classes + P, kWindow));
 }
 
-// Stored differences looked at in one go: a block's at most.
-inline constexpr int kStoredChunk = 1024;
+// The eight big-endian 8-bit fields at Data as one number, the first in the
+// top byte.
+inline uint64_t Load64(const uint8_t* Data) {
+  uint64_t X;
+  std::memcpy(&X, Data, sizeof X);
+  return kHostIsBigEndian ? X : ByteSwap64(X);
+}
 
-// The layouts of the words that would start at the places of stored
-// differences of any width (up to kStoredChunk): a layout per place, from
-// the width classes.
-template <typename Field>
-class FieldLayouts {
- public:
-  // For the Count fields at Data; places 0 to Count - 7 get a layout.
-  void Find(const uint8_t* Data, int Count) {
-    Total_ = steim1::SumOfFields<Field>(Data, Count);
-    ClassesOf<Field>(Data, Count, Classes_);
-    std::memset(Classes_ + Count, kBeyond30Bits, sizeof Classes_ - static_cast<std::size_t>(Count));
-    if (Count >= kWindow) LayoutsOf(Classes_, Count - (kWindow - 1), Layouts_);
-  }
-  // The sum of the differences.
-  int32_t Total() const { return Total_; }
-  int At(int P) const { return Layouts_[P]; }
-  // The words of layout L that follow one another from P, one every 7 - L
-  // places: at least the one at P, at most Most.
-  template <int L>
-  int Run(int P, int Most) const {
-    int Words = 1;
-    while (Words < Most && Layouts_[P + Words * kLayouts[L].Count] == L) ++Words;
-    return Words;
-  }
-
- private:
-  int32_t Total_ = 0;
-  alignas(16) uint8_t Classes_[kStoredChunk + 32];
-  alignas(16) uint8_t Layouts_[kStoredChunk + 16];
+// The bits of the fields of the word of layout L (0 to 3) among eight 8-bit
+// differences, the first in the top byte: the low bits of its 7 - L bytes.
+struct ByteFields {
+  uint64_t Mask;
+  uint8_t Bytes, Units, Halves, Drop;  // the shifts that gather them (ByteWord)
+  uint32_t Top;                        // the word's own top bits
+};
+inline constexpr ByteFields kByteFields[4] = {
+    {0x0F0F0F0F0F0F0F00u, 4, 8, 16, 4, 2u << 30},
+    {0x1F1F1F1F1F1F0000u, 3, 6, 12, 10, 1u << 30},
+    {0x3F3F3F3F3F000000u, 2, 4, 8, 18, 0u},
+    {0xFFFFFFFF00000000u, 0, 0, 0, 32, 0u},
 };
 
-// The same for differences of 8 bits, whose words take four to seven of
-// them (layouts 0 to 3): bit masks of the places where seven fit 4 bits,
-// six fit 5 bits and five fit 6 bits, and from them one mask per layout, so
-// that a run of words of one layout is found 64 places at a time. Where no
-// five differences in a row fit 6 bits, every word has four of 8 bits, and
-// the masks of 4 and 5 bits are not looked for.
-class ByteLayouts {
+// The bits of Value that Mask selects, in their order, in the low bits of
+// the result: the processor's own instruction (BMI2 pext) where it has one
+// and does it fast (FastBitExtract), else none is used.
+inline uint64_t BitExtract(uint64_t Value, uint64_t Mask) {
+#if defined(__x86_64__)
+  uint64_t Bits;
+  asm("pextq %2, %1, %0" : "=r"(Bits) : "r"(Value), "r"(Mask));
+  return Bits;
+#else
+  uint64_t Bits = 0;
+  for (int Out = 0; Mask != 0; Mask &= Mask - 1, ++Out)
+    Bits |= (Value >> __builtin_ctzll(Mask) & 1u) << Out;
+  return Bits;
+#endif
+}
+
+// Whether BitExtract is the processor's and fast: chosen once, for
+// processors that run it in one step (not the AMD ones before Zen 3, which
+// take many); tests switch it to hold both ways of making words against
+// the rules.
+inline bool& FastBitExtract() {
+  static bool Fast = [] {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") &&
+           (__builtin_cpu_is("intel") || __builtin_cpu_is("znver3"));
+#else
+    return false;
+#endif
+  }();
+  return Fast;
+}
+
+// The word of layout L (0 to 3) from eight 8-bit differences, the first in
+// the top byte of Eight (the first 7 - L of them the word's), as a native
+// value. With the processor's bit extraction, the fields in one step;
+// without, their low bits gathered pairwise: bytes into 16-bit units, units
+// into halves, halves into the whole; then the fields past the word's
+// shifted out.
+template <bool Extract>
+DRUMLIN_HOT uint32_t ByteWord(uint64_t Eight, int L) {
+  const ByteFields& G = kByteFields[L];
+  if constexpr (Extract) return G.Top | static_cast<uint32_t>(BitExtract(Eight, G.Mask));
+  // Each step keeps the lower part of every pair and moves the upper part
+  // down next to it.
+  uint64_t X = Eight & G.Mask;
+  uint64_t Lower = X & 0x00FF00FF00FF00FFu;
+  X = Lower | (X ^ Lower) >> G.Bytes;
+  Lower = X & 0x0000FFFF0000FFFFu;
+  X = Lower | (X ^ Lower) >> G.Units;
+  Lower = X & 0x00000000FFFFFFFFu;
+  X = Lower | (X ^ Lower) >> G.Halves;
+  return G.Top | static_cast<uint32_t>(X >> G.Drop);
+}
+
+// The word of layout 4 or 5 (three 10-bit or two 15-bit differences) from
+// four 16-bit differences, the first in the top bits of Four: their low
+// bits gathered as in ByteWord, from 16-bit units on.
+DRUMLIN_HOT uint32_t UnitWord(uint64_t Four, int L) {
+  const bool Three = L == 4;
+  uint64_t X = Four & (Three ? 0x03FF03FF03FF0000u : 0x7FFF7FFF00000000u);
+  X = (X & 0x0000FFFF0000FFFFu) | ((X & 0xFFFF0000FFFF0000u) >> (Three ? 6 : 1));
+  X = (X & 0x00000000FFFFFFFFu) | ((X & 0xFFFFFFFF00000000u) >> (Three ? 12 : 2));
+  return (Three ? 3u << 30 : 2u << 30) | static_cast<uint32_t>(X >> (Three ? 10 : 30));
+}
+
+// The low bytes of the four big-endian 16-bit fields at Data, the first in
+// the top byte: for differences that fit 8 bits, their 8-bit fields.
+inline uint32_t LowBytes4(const uint8_t* Data) {
+  uint64_t X = Load64(Data) & 0x00FF00FF00FF00FFu;
+  X = (X | X >> 8) & 0x0000FFFF0000FFFFu;
+  return static_cast<uint32_t>(X | X >> 16);
+}
+
+// The word of layout L that starts with the field at Data, as a native
+// value: the fields of the whole window of seven, and past it up to a
+// 64-bit load's end, must be readable.
+template <typename Field>
+DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
+  if constexpr (sizeof(Field) == 1) {
+    return ByteWord<false>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
+  } else if constexpr (sizeof(Field) == 2) {
+    // Each of the three ways, the one of the layout chosen without a branch.
+    const uint32_t Narrow =
+        ByteWord<false>(uint64_t{LowBytes4(Data)} << 32 | LowBytes4(Data + 8), L < 3 ? L : 3);
+    const uint32_t Units = UnitWord(Load64(Data), L);
+    const uint32_t Single =
+        1u << 30 | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
+    return L <= 3 ? Narrow : L < 6 ? Units : Single;
+  } else {
+    return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
+  }
+}
+
+// The words of stored differences of 8 bits, whose words take four to seven
+// of them (layouts 0 to 3). Bit masks mark the places where five
+// differences fit 6 bits, six fit 5 bits and seven fit 4 bits, and give the
+// layout at every place as two bit planes; where no five fit 6 bits the
+// word has four 8-bit differences and is their four bytes as they stand, so
+// words of that kind are copied sixteen at a time where a stretch of 64
+// places has no other.
+class ByteWords {
  public:
+  // For the Count differences at Data, followed by 64 bytes of 0.
   void Find(const uint8_t* Data, int Count) {
     Data_ = Data;
-    Count_ = Count;
-    uint64_t Six[kMaskWords];
     Total_ = 0;
-    for (int W = 0; W < kMaskWords; ++W) Six[W] = W * 64 < Count ? Masks64(W, 2, &Total_) : 0;
+    uint64_t Fits[3][kMaskWords];  // bit K of Fits[L]: difference K fits layout L
+    const int Windows = (Count + 63) / 64;
+    for (int W = 0; W < Windows; ++W) Fits64(W, Count, Fits);
+    for (int W = Windows; W < kMaskWords; ++W) Fits[0][W] = Fits[1][W] = Fits[2][W] = 0;
     for (int W = 0; W + 1 < kMaskWords; ++W) {
-      const uint64_t Five6 = AllFit<5>(Six[W], Six[W + 1]);
-      uint64_t Seven4 = 0, Six5 = 0;
+      // Runs of 2, 4 and then 5, 6 or 7 fitting differences from each place.
+      const uint64_t Five6 = Run5(Fits[2], W);
+      Five6_[W] = Five6;
+      uint64_t Six5 = 0, Seven4 = 0;
       if (Five6 != 0) {
-        Seven4 = AllFit<7>(Masks64(W, 0), Masks64(W + 1, 0));
-        Six5 = AllFit<6>(Masks64(W, 1), Masks64(W + 1, 1));
+        Six5 = Run6(Fits[1], W);
+        Seven4 = Run7(Fits[0], W);
       }
-      Of_[0][W] = Seven4;
-      Of_[1][W] = Six5 & ~Seven4;
-      Of_[2][W] = Five6 & ~Six5;
-      Of_[3][W] = ~Five6;
+      // Layout 3 less the denser layouts that hold (each holds only where
+      // the sparser ones do), in two bit planes.
+      High_[W] = ~Six5;
+      Low_[W] = ~Five6 | (Six5 & ~Seven4);
     }
-    Of_[0][kMaskWords - 1] = Of_[1][kMaskWords - 1] = Of_[2][kMaskWords - 1] = 0;
-    Of_[3][kMaskWords - 1] = ~uint64_t{0};
+    Five6_[kMaskWords - 1] = 0;
+    High_[kMaskWords - 1] = Low_[kMaskWords - 1] = ~uint64_t{0};
   }
+
   // The sum of the differences.
   int32_t Total() const { return Total_; }
-  int At(int P) const {
-    const int W = P >> 6, B = P & 63;
-    for (int L = 0; L < 3; ++L)
-      if (Of_[L][W] >> B & 1u) return L;
-    return 3;
-  }
-  template <int L>
-  int Run(int P, int Most) const {
-    constexpr int Take = kLayouts[L].Count;
-    // The places of the words of a run within 64 places from its first.
-    constexpr uint64_t kEvery = [] {
-      uint64_t Bits = 0;
-      for (int B = 0; B < 64; B += Take) Bits |= uint64_t{1} << B;
-      return Bits;
-    }();
-    constexpr int kPerWindow = 63 / Take + 1;
-    int Words = 0;
-    for (int At = P; Words < Most; At += Take * kPerWindow) {
-      const int W = At >> 6, B = At & 63;
-      const uint64_t Window = Of_[L][W] >> B | (Of_[L][W + 1] << 1) << (63 - B);
-      const uint64_t Broken = ~Window & kEvery;
-      if (Broken != 0) {
-        Words += __builtin_ctzll(Broken) / Take;
-        break;
-      }
-      Words += kPerWindow;
-    }
-    return std::clamp(Words, 1, Most);
+
+  // The words of the places from At on, up to Places and as many as Room,
+  // into Words (as they stand in the file) and their codes into Codes, each
+  // with room for 16 more. Sets At past the last word's differences and
+  // Last to the last word's place; returns the words made.
+  int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
+           bool& /*Beyond: differences of 8 bits always fit*/) const {
+    return FastBitExtract() ? MakeWords<true>(At, Last, Places, Room, Words, Codes)
+                            : MakeWords<false>(At, Last, Places, Room, Words, Codes);
   }
 
  private:
-  // Room for the places of a chunk, the window past them, and the word
-  // after that.
-  static constexpr int kMaskWords = kStoredChunk / 64 + 3;
-
-  // Bit K: difference 64 W + K fits the width of layout L (0 to 2). With
-  // Sum, the differences are added to it as well.
-  DRUMLIN_HOT uint64_t Masks64(int W, int L, int32_t* Sum = nullptr) const {
-    const int From = 64 * W;
-    if (From >= Count_) return 0;
-    const uint8_t* Bytes = Data_ + From;
-    uint8_t Last[64];
-    const int Here = Count_ - From < 64 ? Count_ - From : 64;
-    if (Here < 64) {
-      // The last differences, from a copy; none past them fits.
-      std::memset(Last, 0x80, sizeof Last);
-      std::memcpy(Last, Bytes, static_cast<std::size_t>(Here));
-      Bytes = Last;
+  template <bool Extract>
+  int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes) const {
+    constexpr uint64_t kEveryFourth = 0x1111111111111111u;
+    int Made = 0;
+    while (At < Places && Made < Room) {
+      if ((View(Five6_, At) & kEveryFourth) == 0) {
+        // Sixteen words of four bytes (or fewer, at the end) from At on.
+        const int Bytes4 = std::min({16, Room - Made, (Places - At + 3) / 4});
+        std::memcpy(Words + Made, Data_ + At, 64);
+        std::memset(Codes + Made, static_cast<int>(kLayouts[3].Code), 16);
+        Made += Bytes4;
+        Last = At + 4 * (Bytes4 - 1);
+        At += 4 * Bytes4;
+        continue;
+      }
+      // The layout at a place of the 64 from At: 3 less the denser layouts
+      // that hold, from the two bit planes.
+      const uint64_t High = View(High_, At), Low = View(Low_, At);
+      int B = 0;
+      const auto Next = [&] {
+        const int L = static_cast<int>((High >> B & 1u) << 1 | (Low >> B & 1u));
+        Words[Made] = BigEndian32(ByteWord<Extract>(Load64(Data_ + At + B), L));
+        // Code 01 for layout 3, 11 for the others.
+        Codes[Made] = static_cast<uint8_t>(3u - ((static_cast<unsigned>(L) + 1u) >> 1 & 2u));
+        ++Made;
+        Last = At + B;
+        B += kWindow - L;
+      };
+      if (Places - At >= 57 && Room - Made >= 8) {
+        // Eight words, whose places (at most 7 apart) are all among the 64.
+        for (int K = 0; K < 8; ++K) Next();
+      } else {
+        // The last words of the places or of the record.
+        while (B < 57 && At + B < Places && Made < Room) Next();
+      }
+      At += B;
     }
-    uint64_t Mask = 0;
+    return Made;
+  }
+
+  // Room for the places of a copy and the window of 64 past them.
+  static constexpr int kMaskWords = kCopied / 64 + 3;
+
+  // Bits From .. From + 63 of a mask.
+  static uint64_t View(const uint64_t* Mask, int From) {
+    const int W = From >> 6, B = From & 63;
+    return Mask[W] >> B | (Mask[W + 1] << 1) << (63 - B);
+  }
+  // Bit K: bits K + Shift of the mask (across its words) from word W.
+  static uint64_t Ahead(const uint64_t* Mask, int W, int Shift) {
+    return Mask[W] >> Shift | Mask[W + 1] << (64 - Shift);
+  }
+  // Bit K: the runs of 2 and 4 bits from K on are set, for the word W and
+  // the next.
+  static uint64_t Run5(const uint64_t* F, int W) {
+    const uint64_t Two = F[W] & Ahead(F, W, 1),
+                   TwoNext = F[W + 1] & (F[W + 1] >> 1 | F[W + 2] << 63);
+    const uint64_t Four = Two & (Two >> 2 | TwoNext << 62);
+    return Four & Ahead(F, W, 4);
+  }
+  static uint64_t Run6(const uint64_t* F, int W) {
+    const uint64_t Two = F[W] & Ahead(F, W, 1),
+                   TwoNext = F[W + 1] & (F[W + 1] >> 1 | F[W + 2] << 63);
+    const uint64_t Four = Two & (Two >> 2 | TwoNext << 62);
+    return Four & (Two >> 4 | TwoNext << 60);
+  }
+  static uint64_t Run7(const uint64_t* F, int W) {
+    const uint64_t Two = F[W] & Ahead(F, W, 1),
+                   TwoNext = F[W + 1] & (F[W + 1] >> 1 | F[W + 2] << 63);
+    const uint64_t Four = Two & (Two >> 2 | TwoNext << 62);
+    const uint64_t FourNext = TwoNext & (TwoNext >> 2 | (F[W + 2] & (F[W + 2] >> 1)) << 62);
+    return Four & (Four >> 3 | FourNext << 61);
+  }
+
+  // The fit masks of window W (differences 64 W on), and their sum.
+  DRUMLIN_HOT void Fits64(int W, int Count, uint64_t (&Fits)[3][kMaskWords]) {
+    const uint8_t* Bytes = Data_ + 64 * W;
+    const int Here = Count - 64 * W < 64 ? Count - 64 * W : 64;
+    uint64_t Masks[3] = {};
 #if defined(__SSE2__)
     const __m128i SignBits = _mm_set1_epi8(static_cast<char>(0x80));
     __m128i Totals = _mm_setzero_si128();
@@ -230,83 +362,167 @@ class ByteLayouts {
       const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + 16 * Q));
       // The difference, or for a negative one its complement: -d - 1.
       const __m128i M = _mm_xor_si128(D, _mm_cmpgt_epi8(_mm_setzero_si128(), D));
-      const __m128i Fit = _mm_cmplt_epi8(M, _mm_set1_epi8(static_cast<char>(kClassTop[L] + 1)));
-      Mask |= static_cast<uint64_t>(_mm_movemask_epi8(Fit) & 0xFFFF) << (16 * Q);
-      if (Sum)
-        Totals =
-            _mm_add_epi64(Totals, _mm_sad_epu8(_mm_xor_si128(D, SignBits), _mm_setzero_si128()));
+      for (int L = 0; L < 3; ++L) {
+        const __m128i Fit = _mm_cmplt_epi8(M, _mm_set1_epi8(static_cast<char>(kClassTop[L] + 1)));
+        Masks[L] |= static_cast<uint64_t>(_mm_movemask_epi8(Fit) & 0xFFFF) << (16 * Q);
+      }
+      Totals = _mm_add_epi64(Totals, _mm_sad_epu8(_mm_xor_si128(D, SignBits), _mm_setzero_si128()));
     }
-    if (Sum) {
-      const int64_t Unsigned =
-          _mm_cvtsi128_si64(Totals) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(Totals, Totals));
-      *Sum += static_cast<int32_t>(Unsigned - 128 * Here);
-    }
+    const int64_t Unsigned =
+        _mm_cvtsi128_si64(Totals) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(Totals, Totals));
+    Total_ += static_cast<int32_t>(Unsigned - 128 * 64);  // the bytes past the last are 0
 #else
     for (int K = 0; K < Here; ++K) {
       const int32_t D = static_cast<int8_t>(Bytes[K]);
-      if (WidthClass(D) <= L) Mask |= uint64_t{1} << K;
-      if (Sum) *Sum += D;
+      for (int L = WidthClass(D); L < 3; ++L) Masks[L] |= uint64_t{1} << K;
+      Total_ += D;
     }
 #endif
-    return Here < 64 ? Mask & ((uint64_t{1} << Here) - 1u) : Mask;
-  }
-
-  // Bit K: the N bits from K on (of Low, then High) are all set.
-  template <int N>
-  static uint64_t AllFit(uint64_t Low, uint64_t High) {
-    uint64_t All = Low;
-    [&]<int... I>(std::integer_sequence<int, I...>) {
-      ((All &= Low >> (I + 1) | High << (63 - I)), ...);
-    }
-    (std::make_integer_sequence<int, N - 1>());
-    return All;
+    const uint64_t Kept = Here == 64 ? ~uint64_t{0} : (uint64_t{1} << Here) - 1u;
+    for (int L = 0; L < 3; ++L) Fits[L][W] = Masks[L] & Kept;
   }
 
   const uint8_t* Data_ = nullptr;
-  int Count_ = 0;
   int32_t Total_ = 0;
-  uint64_t Of_[4][kMaskWords];
+  // Bit K: five differences from K on fit 6 bits; and the layout at K, its
+  // two bits in two planes.
+  uint64_t Five6_[kMaskWords];
+  uint64_t High_[kMaskWords];
+  uint64_t Low_[kMaskWords];
 };
 
-// The word of layout L (0 to 3) from eight big-endian 8-bit fields at Data
-// (the first 7 - L of them its differences), as a native value. The fields'
-// low bits are gathered pairwise: bytes into 16-bit units, units into
-// halves, halves into the whole, then the fields past the word's shifted
-// out.
-template <int L>
-DRUMLIN_HOT uint32_t ByteWord(const uint8_t* Data) {
-  static_assert(L >= 0 && L <= 3, "differences of 8 bits make words of 4 to 8 bits");
-  constexpr int Bits = kLayouts[L].Bits;
-  // The low bits of the word's bytes, and the bits of the bytes past them.
-  constexpr uint64_t Fields = (0x0101010101010101u * ((1u << Bits) - 1u)) &
-                              ~((uint64_t{1} << 8 * (8 - kLayouts[L].Count)) - 1u);
-  constexpr int Drop = Bits * (8 - kLayouts[L].Count);
-  uint64_t X;
-  std::memcpy(&X, Data, sizeof X);
-  if constexpr (!kHostIsBigEndian) X = ByteSwap64(X);
-  X &= Fields;
-  X = (X & 0x00FF00FF00FF00FFu) | ((X & 0xFF00FF00FF00FF00u) >> (8 - Bits));
-  X = (X & 0x0000FFFF0000FFFFu) | ((X & 0xFFFF0000FFFF0000u) >> (16 - 2 * Bits));
-  X = (X & 0x00000000FFFFFFFFu) | ((X & 0xFFFFFFFF00000000u) >> (32 - 4 * Bits));
-  return kLayouts[L].Top << 30 | static_cast<uint32_t>(X >> Drop);
-}
+// Runs of words of one layout that the common kinds of data make, several
+// words at a time: four 8-bit differences a word from fields of 8 bits (the
+// fields are the words), two 15-bit differences from fields of 16 bits, one
+// 30-bit difference from fields of 32 bits.
+template <typename Field>
+struct StoredRun {
+  static constexpr int kLayout = sizeof(Field) == 1 ? 3 : sizeof(Field) == 2 ? 5 : 6;
+  static constexpr int kTake = kLayouts[kLayout].Count;
+  // Words put at a time, and the places they span.
+  static constexpr int kWords = sizeof(Field) == 1 ? 4 : sizeof(Field) == 2 ? 8 : 16;
+  static constexpr int kSpan = kWords * kTake;
 
-// The word of layout L from the differences at Values, as a native value.
-template <int L>
-DRUMLIN_HOT uint32_t ValueWord(const int32_t* Values) {
-  return WordOf(L, [Values](int K) { return Values[K]; });
-}
-
-inline uint32_t ValueWord(int L, const int32_t* Values) {
-  switch (L) {
-    case 0: return ValueWord<0>(Values);
-    case 1: return ValueWord<1>(Values);
-    case 2: return ValueWord<2>(Values);
-    case 3: return ValueWord<3>(Values);
-    case 4: return ValueWord<4>(Values);
-    case 5: return ValueWord<5>(Values);
-    default: return ValueWord<6>(Values);
+  // Whether the words at the next kWords places of a word of this layout,
+  // from the first, all have it.
+  static bool Follows(const uint8_t* Layouts) {
+#if defined(__SSE2__)
+    constexpr int kEvery = kTake == 4 ? 0x1111 : kTake == 2 ? 0x5555 : 0xFFFF;
+    const __m128i Here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Layouts));
+    const int Same = _mm_movemask_epi8(_mm_cmpeq_epi8(Here, _mm_set1_epi8(kLayout)));
+    return (Same & kEvery) == kEvery;
+#else
+    for (int K = 0; K < kWords; ++K)
+      if (Layouts[K * kTake] != kLayout) return false;
+    return true;
+#endif
   }
-}
+
+  // The kWords words from the fields at Data, as they stand in the file.
+  static void Put(const uint8_t* Data, uint32_t* Out) {
+    if constexpr (sizeof(Field) == 1) {
+      std::memcpy(Out, Data, 4 * kWords);
+    } else {
+#if defined(__SSE2__)
+      if constexpr (!kHostIsBigEndian) {
+        for (int K = 0; K < kWords / 4; ++K) {
+          __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + 16 * K));
+          if constexpr (sizeof(Field) == 2) {
+            // Native 16-bit fields, two to a lane: the first low, the second high.
+            X = _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
+            const __m128i Low15 = _mm_set1_epi32(0x7FFF);
+            X = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(X, Low15), 15),
+                                          _mm_and_si128(_mm_srli_epi32(X, 16), Low15)),
+                             _mm_set1_epi32(static_cast<int>(0x80000000u)));
+            // Back to big-endian.
+            X = _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
+            X = _mm_or_si128(_mm_slli_epi32(X, 16), _mm_srli_epi32(X, 16));
+          } else {
+            // The top byte of each big-endian field, first in memory, takes
+            // the word's top bits 01.
+            X = _mm_or_si128(_mm_and_si128(X, _mm_set1_epi32(static_cast<int>(0xFFFFFF3Fu))),
+                             _mm_set1_epi32(0x40));
+          }
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * K), X);
+        }
+        return;
+      }
+#endif
+      for (int K = 0; K < kWords; ++K)
+        Out[K] = BigEndian32(
+            WordOf(kLayout, [&](int I) { return LoadDiff<Field>(Data, K * kTake + I); }));
+    }
+  }
+};
+
+// The words of stored differences of 16 or 32 bits: the layout of every
+// place from the width classes, then word by word; where nearly every place
+// has the layout of the run of the kind of data (StoredRun), words of it
+// are made several at a time.
+template <typename Field>
+class FieldWords {
+ public:
+  // For the Count differences at Data, readable 64 bytes past the last.
+  void Find(const uint8_t* Data, int Count) {
+    Data_ = Data;
+    Total_ = steim1::SumOfFields<Field>(Data, Count);
+    ClassesOf<Field>(Data, Count, Classes_);
+    std::memset(Classes_ + Count, kBeyond30Bits, 32);
+    const int Places = Count - (kWindow - 1);
+    RunsAhead_ = false;
+    if (Places <= 0) return;
+    LayoutsOf(Classes_, Places, Layouts_);
+    int Runs = 0;
+    for (int P = 0; P < Places; ++P) Runs += Layouts_[P] == Run::kLayout;
+    RunsAhead_ = 16 * Runs >= 15 * Places;
+  }
+
+  int32_t Total() const { return Total_; }
+
+  // As ByteWords::Make; stops at a place whose difference fits no word,
+  // with Beyond set.
+  int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
+           bool& Beyond) const {
+    return RunsAhead_ ? MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond)
+                      : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
+  }
+
+ private:
+  template <bool InRuns>
+  int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
+                bool& Beyond) const {
+    int Made = 0;
+    while (At < Places && Made < Room) {
+      const int L = Layouts_[At];
+      if (L == kBeyond30Bits) {
+        Beyond = true;
+        break;
+      }
+      if (InRuns && L == Run::kLayout && At + Run::kSpan <= Places && Made + Run::kWords <= Room &&
+          Run::Follows(Layouts_ + At)) {
+        Run::Put(Data_ + sizeof(Field) * static_cast<std::size_t>(At), Words + Made);
+        std::memset(Codes + Made, static_cast<int>(kLayouts[L].Code), Run::kWords);
+        Made += Run::kWords;
+        Last = At + Run::kSpan - Run::kTake;
+        At += Run::kSpan;
+        continue;
+      }
+      Words[Made] =
+          BigEndian32(StoredWord<Field>(Data_ + sizeof(Field) * static_cast<std::size_t>(At), L));
+      Codes[Made] = static_cast<uint8_t>(kLayouts[L].Code);
+      ++Made;
+      Last = At;
+      At += kLayouts[L].Count;
+    }
+    return Made;
+  }
+
+  using Run = StoredRun<Field>;
+  const uint8_t* Data_ = nullptr;
+  int32_t Total_ = 0;
+  bool RunsAhead_ = false;  // nearly every place has the run's layout
+  alignas(16) uint8_t Classes_[kCopied + 32];
+  alignas(16) uint8_t Layouts_[kCopied + 16];
+};
 
 }  // namespace drumlin::steim2

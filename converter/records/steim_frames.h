@@ -94,6 +94,33 @@ class SteimFrames {
     return Full();
   }
 
+  // Stores Count data words (as they stand in the file) with their codes
+  // (one a byte, readable 16 past the last). The record must have room for
+  // all of them; true when the last filled it.
+  bool PutWords(const uint32_t* Stored, const uint8_t* Codes, int Count) {
+    int Frame = Frame_;
+    int Slot = Slot_;
+    for (int Left = Count; Left > 0;) {
+      if (Slot == kDataWordsPerFrame) {
+        ++Frame;
+        Slot = 0;
+      }
+      const int Placed = Left < kDataWordsPerFrame - Slot ? Left : kDataWordsPerFrame - Slot;
+      std::memcpy(Words_[Frame] + Slot + 1, Stored,
+                  sizeof(uint32_t) * static_cast<std::size_t>(Placed));
+      // The codes of slots Slot+1 .. Slot+Placed; slot S sits at bits 2 * (15 - S).
+      const uint32_t Past = (1u << (2 * (kDataWordsPerFrame - Slot - Placed))) - 1u;
+      Control_[Frame] |= (CodesOf15(Codes) >> (2 * Slot)) & ~Past;
+      Stored += Placed;
+      Codes += Placed;
+      Slot += Placed;
+      Left -= Placed;
+    }
+    Frame_ = Frame;
+    Slot_ = Slot;
+    return Full();
+  }
+
   // Completes the data area: the control words in place, the words after
   // the last one filled zero (their codes 00). X0 and Xn are the packer's.
   void Close() {
@@ -111,6 +138,23 @@ class SteimFrames {
   uint32_t Word(int F, int W) const { return W == 0 ? Control_[F] : BigEndian32(Words_[F][W]); }
 
  private:
+  // The 2-bit codes of 15 words (one a byte, 16 readable), the first in
+  // bits 29-28 and the fifteenth in bits 1-0: the bytes' low bits gathered
+  // pairwise.
+  static uint32_t CodesOf15(const uint8_t* Codes) {
+    const auto Eight = [](const uint8_t* At) {
+      uint64_t X;
+      std::memcpy(&X, At, sizeof X);
+      if constexpr (!kHostIsBigEndian) X = ByteSwap64(X);
+      X &= 0x0303030303030303u;
+      X = (X & 0x00FF00FF00FF00FFu) | (X & 0xFF00FF00FF00FF00u) >> 6;
+      X = (X & 0x0000FFFF0000FFFFu) | (X & 0xFFFF0000FFFF0000u) >> 12;
+      X = (X & 0x00000000FFFFFFFFu) | (X & 0xFFFFFFFF00000000u) >> 24;
+      return static_cast<uint32_t>(X);  // 16 bits
+    };
+    return (Eight(Codes) << 16 | Eight(Codes + 8)) >> 2;
+  }
+
   Words Words_{};
   uint32_t Control_[kFrameCount]{};
   int Frame_ = 0;
