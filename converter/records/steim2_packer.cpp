@@ -160,11 +160,14 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   using Finder = std::conditional_t<sizeof(Field) == 1, ByteWords, FieldWords<Field>>;
   Finder Stock;
   Stock.Find(Copy, InCopy);
+  // (Places count from 0, so a place before Offset is a queued one.)
   const auto DiffAt = [&](int P) {
-    return P < Offset ? Diffs_[P] : LoadDiff<Field>(Copy, P - Offset);
+    return P < Offset ? Diffs_[static_cast<unsigned>(P) % kWindow]
+                      : LoadDiff<Field>(Copy, P - Offset);
   };
   const auto ClassAt = [&](int P) {
-    return P < Offset ? Classes_[P] : static_cast<uint8_t>(WidthClass(DiffAt(P)));
+    return P < Offset ? Classes_[static_cast<unsigned>(P) % kWindow]
+                      : static_cast<uint8_t>(WidthClass(DiffAt(P)));
   };
   // The sum of the first Taken differences of the copy: from the whole sum,
   // less the few that follow them.
@@ -237,8 +240,8 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
     KeptDiffs[Kept] = DiffAt(K);
     KeptClasses[Kept] = ClassAt(K);
   }
-  std::memcpy(Diffs_, KeptDiffs, sizeof(int32_t) * static_cast<std::size_t>(Kept));
-  std::memcpy(Classes_, KeptClasses, static_cast<std::size_t>(Kept));
+  std::memcpy(Diffs_, KeptDiffs, sizeof KeptDiffs);
+  std::memcpy(Classes_, KeptClasses, sizeof KeptClasses);
   DiffCount_ = Kept;
   Next += Arrived;
   if (!Beyond) return Complete;

@@ -239,17 +239,30 @@ class ByteWords {
   // For the Count differences at Data, followed by 64 bytes of 0.
   void Find(const uint8_t* Data, int Count) {
     Data_ = Data;
+    Count_ = Count;
     Total_ = 0;
-    uint64_t Fits[3][kMaskWords];  // bit K of Fits[L]: difference K fits layout L
-    const int Windows = (Count + 63) / 64;
-    for (int W = 0; W < Windows; ++W) Fits64(W, Count, Fits);
-    for (int W = Windows; W < kMaskWords; ++W) Fits[0][W] = Fits[1][W] = Fits[2][W] = 0;
+    // Bit K: difference K fits 6 bits; the masks of 5 and 4 bits are made
+    // only for the stretches that need them.
+    uint64_t Six[kMaskWords];
+    uint64_t Fits[2][kMaskWords];
+    uint32_t Made = 0;  // bit W: the masks of 5 and 4 bits of window W are there
+    const auto FitsOf = [&](int L, int W) {
+      if (!(Made >> W & 1u)) {
+        Fits[0][W] = FitMask(W, 0, nullptr);
+        Fits[1][W] = FitMask(W, 1, nullptr);
+        Made |= 1u << W;
+      }
+      return Fits[L];
+    };
+    static_assert(kMaskWords <= 32, "a bit for every window");
+    for (int W = 0; W < kMaskWords; ++W) Six[W] = FitMask(W, 2, &Total_);
     for (int W = 0; W + 1 < kMaskWords; ++W) {
       // Runs of 2, 4 and then 5, 6 or 7 fitting differences from each place.
-      const uint64_t Five6 = Run5(Fits[2], W);
+      const uint64_t Five6 = Run5(Six, W);
       Five6_[W] = Five6;
       uint64_t Six5 = 0, Seven4 = 0;
       if (Five6 != 0) {
+        for (int Ahead = W; Ahead <= W + 2 && Ahead < kMaskWords; ++Ahead) FitsOf(0, Ahead);
         Six5 = Run6(Fits[1], W);
         Seven4 = Run7(Fits[0], W);
       }
@@ -279,40 +292,52 @@ class ByteWords {
   template <bool Extract>
   int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes) const {
     constexpr uint64_t kEveryFourth = 0x1111111111111111u;
+    // Codes 01 of layout 3, 11 of the others.
+    constexpr uint8_t kCodes[4] = {3, 3, 3, 1};
+    // Kept apart from the words and codes stored, which could alias them.
+    const uint8_t* const Data = Data_;
+    int Here = At, LastHere = Last;
     int Made = 0;
-    while (At < Places && Made < Room) {
-      if ((View(Five6_, At) & kEveryFourth) == 0) {
-        // Sixteen words of four bytes (or fewer, at the end) from At on.
-        const int Bytes4 = std::min({16, Room - Made, (Places - At + 3) / 4});
-        std::memcpy(Words + Made, Data_ + At, 64);
+    while (Here < Places && Made < Room) {
+      if ((View(Five6_, Here) & kEveryFourth) == 0) {
+        // Sixteen words of four bytes (or fewer, at the end) from Here on.
+        const int Bytes4 = std::min({16, Room - Made, (Places - Here + 3) / 4});
+        std::memcpy(Words + Made, Data + Here, 64);
         std::memset(Codes + Made, static_cast<int>(kLayouts[3].Code), 16);
         Made += Bytes4;
-        Last = At + 4 * (Bytes4 - 1);
-        At += 4 * Bytes4;
+        LastHere = Here + 4 * (Bytes4 - 1);
+        Here += 4 * Bytes4;
         continue;
       }
-      // The layout at a place of the 64 from At: 3 less the denser layouts
-      // that hold, from the two bit planes.
-      const uint64_t High = View(High_, At), Low = View(Low_, At);
-      int B = 0;
+      // The layout at a place of the 64 from Here: 3 less the denser
+      // layouts that hold, from the two bit planes.
+      // The planes are shifted along, the place of the next word in bit 0.
+      uint64_t High = View(High_, Here), Low = View(Low_, Here);
+      const uint8_t* const From = Data + Here;
+      int B = 0, LastB = 0;
       const auto Next = [&] {
-        const int L = static_cast<int>((High >> B & 1u) << 1 | (Low >> B & 1u));
-        Words[Made] = BigEndian32(ByteWord<Extract>(Load64(Data_ + At + B), L));
-        // Code 01 for layout 3, 11 for the others.
-        Codes[Made] = static_cast<uint8_t>(3u - ((static_cast<unsigned>(L) + 1u) >> 1 & 2u));
+        const int L = static_cast<int>((High & 1u) << 1 | (Low & 1u));
+        const int Take = kWindow - L;
+        Words[Made] = BigEndian32(ByteWord<Extract>(Load64(From + B), L));
+        Codes[Made] = kCodes[L];
         ++Made;
-        Last = At + B;
-        B += kWindow - L;
+        LastB = B;
+        B += Take;
+        High >>= Take;
+        Low >>= Take;
       };
-      if (Places - At >= 57 && Room - Made >= 8) {
+      if (Places - Here >= 57 && Room - Made >= 8) {
         // Eight words, whose places (at most 7 apart) are all among the 64.
         for (int K = 0; K < 8; ++K) Next();
       } else {
         // The last words of the places or of the record.
-        while (B < 57 && At + B < Places && Made < Room) Next();
+        while (B < 57 && Here + B < Places && Made < Room) Next();
       }
-      At += B;
+      LastHere = Here + LastB;
+      Here += B;
     }
+    At = Here;
+    Last = LastHere;
     return Made;
   }
 
@@ -350,39 +375,46 @@ class ByteWords {
     return Four & (Four >> 3 | FourNext << 61);
   }
 
-  // The fit masks of window W (differences 64 W on), and their sum.
-  DRUMLIN_HOT void Fits64(int W, int Count, uint64_t (&Fits)[3][kMaskWords]) {
+  // Bit K: difference 64 W + K fits layout L (0 to 2); with Sum, the
+  // differences are added to it as well.
+  DRUMLIN_HOT uint64_t FitMask(int W, int L, int32_t* Sum) const {
+    const int Here = std::min(Count_ - 64 * W, 64);
+    if (Here <= 0) return 0;
     const uint8_t* Bytes = Data_ + 64 * W;
-    const int Here = Count - 64 * W < 64 ? Count - 64 * W : 64;
-    uint64_t Masks[3] = {};
+    uint64_t Mask = 0;
 #if defined(__SSE2__)
     const __m128i SignBits = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i Top = _mm_set1_epi8(static_cast<char>(kClassTop[L] + 1));
     __m128i Totals = _mm_setzero_si128();
+    uint32_t Quarter[4];
     for (int Q = 0; Q < 4; ++Q) {
       const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + 16 * Q));
       // The difference, or for a negative one its complement: -d - 1.
       const __m128i M = _mm_xor_si128(D, _mm_cmpgt_epi8(_mm_setzero_si128(), D));
-      for (int L = 0; L < 3; ++L) {
-        const __m128i Fit = _mm_cmplt_epi8(M, _mm_set1_epi8(static_cast<char>(kClassTop[L] + 1)));
-        Masks[L] |= static_cast<uint64_t>(_mm_movemask_epi8(Fit) & 0xFFFF) << (16 * Q);
-      }
-      Totals = _mm_add_epi64(Totals, _mm_sad_epu8(_mm_xor_si128(D, SignBits), _mm_setzero_si128()));
+      Quarter[Q] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(M, Top)));
+      if (Sum)
+        Totals =
+            _mm_add_epi64(Totals, _mm_sad_epu8(_mm_xor_si128(D, SignBits), _mm_setzero_si128()));
     }
-    const int64_t Unsigned =
-        _mm_cvtsi128_si64(Totals) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(Totals, Totals));
-    Total_ += static_cast<int32_t>(Unsigned - 128 * 64);  // the bytes past the last are 0
+    Mask = uint64_t{Quarter[0]} | uint64_t{Quarter[1]} << 16 | uint64_t{Quarter[2]} << 32 |
+           uint64_t{Quarter[3]} << 48;
+    if (Sum) {
+      const int64_t Unsigned =
+          _mm_cvtsi128_si64(Totals) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(Totals, Totals));
+      *Sum += static_cast<int32_t>(Unsigned - 128 * 64);  // the bytes past the last are 0
+    }
 #else
     for (int K = 0; K < Here; ++K) {
       const int32_t D = static_cast<int8_t>(Bytes[K]);
-      for (int L = WidthClass(D); L < 3; ++L) Masks[L] |= uint64_t{1} << K;
-      Total_ += D;
+      if (WidthClass(D) <= L) Mask |= uint64_t{1} << K;
+      if (Sum) *Sum += D;
     }
 #endif
-    const uint64_t Kept = Here == 64 ? ~uint64_t{0} : (uint64_t{1} << Here) - 1u;
-    for (int L = 0; L < 3; ++L) Fits[L][W] = Masks[L] & Kept;
+    return Here == 64 ? Mask : Mask & ((uint64_t{1} << Here) - 1u);
   }
 
   const uint8_t* Data_ = nullptr;
+  int Count_ = 0;
   int32_t Total_ = 0;
   // Bit K: five differences from K on fit 6 bits; and the layout at K, its
   // two bits in two planes.
@@ -402,21 +434,6 @@ struct StoredRun {
   // Words put at a time, and the places they span.
   static constexpr int kWords = sizeof(Field) == 1 ? 4 : sizeof(Field) == 2 ? 8 : 16;
   static constexpr int kSpan = kWords * kTake;
-
-  // Whether the words at the next kWords places of a word of this layout,
-  // from the first, all have it.
-  static bool Follows(const uint8_t* Layouts) {
-#if defined(__SSE2__)
-    constexpr int kEvery = kTake == 4 ? 0x1111 : kTake == 2 ? 0x5555 : 0xFFFF;
-    const __m128i Here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Layouts));
-    const int Same = _mm_movemask_epi8(_mm_cmpeq_epi8(Here, _mm_set1_epi8(kLayout)));
-    return (Same & kEvery) == kEvery;
-#else
-    for (int K = 0; K < kWords; ++K)
-      if (Layouts[K * kTake] != kLayout) return false;
-    return true;
-#endif
-  }
 
   // The kWords words from the fields at Data, as they stand in the file.
   static void Put(const uint8_t* Data, uint32_t* Out) {
@@ -456,9 +473,10 @@ struct StoredRun {
 };
 
 // The words of stored differences of 16 or 32 bits: the layout of every
-// place from the width classes, then word by word; where nearly every place
-// has the layout of the run of the kind of data (StoredRun), words of it
-// are made several at a time.
+// place from the width classes, then word by word; words of the layout of
+// the run of the kind of data (StoredRun) that follow one another, found
+// from a bit mask of the places with that layout, are made several at a
+// time.
 template <typename Field>
 class FieldWords {
  public:
@@ -469,12 +487,24 @@ class FieldWords {
     ClassesOf<Field>(Data, Count, Classes_);
     std::memset(Classes_ + Count, kBeyond30Bits, 32);
     const int Places = Count - (kWindow - 1);
-    RunsAhead_ = false;
-    if (Places <= 0) return;
-    LayoutsOf(Classes_, Places, Layouts_);
-    int Runs = 0;
-    for (int P = 0; P < Places; ++P) Runs += Layouts_[P] == Run::kLayout;
-    RunsAhead_ = 16 * Runs >= 15 * Places;
+    const int Windows = Places > 0 ? (Places + 63) / 64 : 0;
+    if (Places > 0) LayoutsOf(Classes_, Places, Layouts_);
+    std::memset(Layouts_ + (Places > 0 ? Places : 0), kBeyond30Bits, 64);
+    for (int W = 0; W < Windows; ++W) {
+      uint64_t Mask = 0;
+#if defined(__SSE2__)
+      for (int Q = 0; Q < 4; ++Q) {
+        const __m128i Here =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Layouts_ + 64 * W + 16 * Q));
+        const int Same = _mm_movemask_epi8(_mm_cmpeq_epi8(Here, _mm_set1_epi8(Run::kLayout)));
+        Mask |= static_cast<uint64_t>(Same & 0xFFFF) << (16 * Q);
+      }
+#else
+      for (int K = 0; K < 64; ++K) Mask |= uint64_t{Layouts_[64 * W + K] == Run::kLayout} << K;
+#endif
+      Runs_[W] = Mask;
+    }
+    for (int W = Windows; W < kMaskWords; ++W) Runs_[W] = 0;
   }
 
   int32_t Total() const { return Total_; }
@@ -483,46 +513,56 @@ class FieldWords {
   // with Beyond set.
   int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
            bool& Beyond) const {
-    return RunsAhead_ ? MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond)
-                      : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
-  }
-
- private:
-  template <bool InRuns>
-  int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
-                bool& Beyond) const {
+    constexpr int kTake = Run::kTake;
+    // The places of the words of a run within 64 places from its first.
+    constexpr uint64_t kEvery = kTake == 1 ? ~uint64_t{0} : 0x5555555555555555u;
+    static_assert(kTake == 1 || kTake == 2, "runs of one or two differences a word");
+    // Kept apart from the words and codes stored, which could alias them.
+    const uint8_t* const Data = Data_;
+    int Here = At, LastHere = Last;
+    bool Stop = false;
     int Made = 0;
-    while (At < Places && Made < Room) {
-      const int L = Layouts_[At];
-      if (L == kBeyond30Bits) {
-        Beyond = true;
-        break;
-      }
-      if (InRuns && L == Run::kLayout && At + Run::kSpan <= Places && Made + Run::kWords <= Room &&
-          Run::Follows(Layouts_ + At)) {
-        Run::Put(Data_ + sizeof(Field) * static_cast<std::size_t>(At), Words + Made);
-        std::memset(Codes + Made, static_cast<int>(kLayouts[L].Code), Run::kWords);
-        Made += Run::kWords;
-        Last = At + Run::kSpan - Run::kTake;
-        At += Run::kSpan;
+    while (Here < Places && Made < Room) {
+      const int W = Here >> 6, B = Here & 63;
+      const uint64_t Stops = ~(Runs_[W] >> B | (Runs_[W + 1] << 1) << (63 - B)) & kEvery;
+      int Many = Stops != 0 ? __builtin_ctzll(Stops) / kTake : 64 / kTake;
+      Many = std::min({Many, Run::kWords, Room - Made, (Places - Here + kTake - 1) / kTake});
+      if (Many > 0) {
+        // Run::kWords words made, the first Many of them kept.
+        Run::Put(Data + sizeof(Field) * static_cast<std::size_t>(Here), Words + Made);
+        std::memset(Codes + Made, static_cast<int>(kLayouts[Run::kLayout].Code), Run::kWords);
+        Made += Many;
+        LastHere = Here + kTake * (Many - 1);
+        Here += kTake * Many;
         continue;
       }
+      const int L = Layouts_[Here];
+      if (L == kBeyond30Bits) {
+        Stop = true;
+        break;
+      }
       Words[Made] =
-          BigEndian32(StoredWord<Field>(Data_ + sizeof(Field) * static_cast<std::size_t>(At), L));
+          BigEndian32(StoredWord<Field>(Data + sizeof(Field) * static_cast<std::size_t>(Here), L));
       Codes[Made] = static_cast<uint8_t>(kLayouts[L].Code);
       ++Made;
-      Last = At;
-      At += kLayouts[L].Count;
+      LastHere = Here;
+      Here += kLayouts[L].Count;
     }
+    At = Here;
+    Last = LastHere;
+    Beyond = Stop;
     return Made;
   }
 
+ private:
   using Run = StoredRun<Field>;
+  static constexpr int kMaskWords = kCopied / 64 + 3;
   const uint8_t* Data_ = nullptr;
   int32_t Total_ = 0;
-  bool RunsAhead_ = false;  // nearly every place has the run's layout
   alignas(16) uint8_t Classes_[kCopied + 32];
-  alignas(16) uint8_t Layouts_[kCopied + 16];
+  alignas(16) uint8_t Layouts_[kCopied + 64];
+  // Bit K: the layout at place K is the run's.
+  uint64_t Runs_[kMaskWords];
 };
 
 }  // namespace drumlin::steim2

@@ -106,8 +106,10 @@ class SteimFrames {
         Slot = 0;
       }
       const int Placed = Left < kDataWordsPerFrame - Slot ? Left : kDataWordsPerFrame - Slot;
-      std::memcpy(Words_[Frame] + Slot + 1, Stored,
-                  sizeof(uint32_t) * static_cast<std::size_t>(Placed));
+      if (Placed == kDataWordsPerFrame)  // a whole frame, in one fixed copy
+        std::memcpy(Words_[Frame] + 1, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
+      else
+        for (int K = 0; K < Placed; ++K) Words_[Frame][Slot + 1 + K] = Stored[K];
       // The codes of slots Slot+1 .. Slot+Placed; slot S sits at bits 2 * (15 - S).
       const uint32_t Past = (1u << (2 * (kDataWordsPerFrame - Slot - Placed))) - 1u;
       Control_[Frame] |= (CodesOf15(Codes) >> (2 * Slot)) & ~Past;
