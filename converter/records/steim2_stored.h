@@ -207,15 +207,52 @@ inline uint32_t LowBytes4(const uint8_t* Data) {
   return static_cast<uint32_t>(X | X >> 16);
 }
 
+// The bits of the fields of the word of layout L among eight 16-bit or
+// four 32-bit fields, the first on top: in the first eight bytes and in the
+// next eight, gathered by BitExtract and the first part shifted over the
+// second.
+struct WideFields {
+  uint64_t First, Second;
+  int Shift;
+};
+inline constexpr WideFields kFields16[kLayoutCount] = {
+    {0x000F000F000F000Fu, 0x000F000F000F0000u, 12},
+    {0x001F001F001F001Fu, 0x001F001F00000000u, 10},
+    {0x003F003F003F003Fu, 0x003F000000000000u, 6},
+    {0x00FF00FF00FF00FFu, 0, 0},
+    {0x03FF03FF03FF0000u, 0, 0},
+    {0x7FFF7FFF00000000u, 0, 0},
+    {0xFFFF000000000000u, 0, 0},  // the one 16-bit field, to be sign-extended
+};
+inline constexpr WideFields kFields32[kLayoutCount] = {
+    {},
+    {},
+    {},  // five to seven fields: more than sixteen bytes
+    {0x000000FF000000FFu, 0x000000FF000000FFu, 16},
+    {0x000003FF000003FFu, 0x000003FF00000000u, 10},
+    {0x00007FFF00007FFFu, 0, 0},
+    {0x3FFFFFFF00000000u, 0, 0},
+};
+
 // The word of layout L that starts with the field at Data, as a native
 // value: the fields of the whole window of seven, and past it up to a
-// 64-bit load's end, must be readable.
-template <typename Field>
+// 64-bit load's end, must be readable. With the processor's bit extraction
+// the fields are gathered in one or two steps; without, fields of 16 bits
+// are narrowed to bytes (for layouts of 8 bits or less) or gathered
+// pairwise (10 and 15 bits), each way made and the layout's taken without a
+// branch.
+template <typename Field, bool Extract>
 DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
+  const uint32_t Top = kLayouts[L].Top << 30;
   if constexpr (sizeof(Field) == 1) {
-    return ByteWord<false>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
+    return ByteWord<Extract>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
+  } else if constexpr (sizeof(Field) == 2 && Extract) {
+    const WideFields& G = kFields16[L];
+    const uint32_t Bits = static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                                BitExtract(Load64(Data + 8), G.Second));
+    if (L == 6) return Top | (static_cast<uint32_t>(static_cast<int16_t>(Bits)) & 0x3FFFFFFFu);
+    return Top | Bits;
   } else if constexpr (sizeof(Field) == 2) {
-    // Each of the three ways, the one of the layout chosen without a branch.
     const uint32_t Narrow =
         ByteWord<false>(uint64_t{LowBytes4(Data)} << 32 | LowBytes4(Data + 8), L < 3 ? L : 3);
     const uint32_t Units = UnitWord(Load64(Data), L);
@@ -223,6 +260,11 @@ DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
         1u << 30 | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
     return L <= 3 ? Narrow : L < 6 ? Units : Single;
   } else {
+    if (Extract && L >= 3) {
+      const WideFields& G = kFields32[L];
+      return Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                         BitExtract(Load64(Data + 8), G.Second));
+    }
     return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
   }
 }
@@ -513,6 +555,14 @@ class FieldWords {
   // with Beyond set.
   int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
            bool& Beyond) const {
+    return FastBitExtract() ? MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond)
+                            : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
+  }
+
+ private:
+  template <bool Extract>
+  int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
+                bool& Beyond) const {
     constexpr int kTake = Run::kTake;
     // The places of the words of a run within 64 places from its first.
     constexpr uint64_t kEvery = kTake == 1 ? ~uint64_t{0} : 0x5555555555555555u;
@@ -541,8 +591,8 @@ class FieldWords {
         Stop = true;
         break;
       }
-      Words[Made] =
-          BigEndian32(StoredWord<Field>(Data + sizeof(Field) * static_cast<std::size_t>(Here), L));
+      Words[Made] = BigEndian32(
+          StoredWord<Field, Extract>(Data + sizeof(Field) * static_cast<std::size_t>(Here), L));
       Codes[Made] = static_cast<uint8_t>(kLayouts[L].Code);
       ++Made;
       LastHere = Here;
@@ -554,7 +604,6 @@ class FieldWords {
     return Made;
   }
 
- private:
   using Run = StoredRun<Field>;
   static constexpr int kMaskWords = kCopied / 64 + 3;
   const uint8_t* Data_ = nullptr;

@@ -16,6 +16,7 @@
 
 #include "blocks/byte_order.h"
 #include "records/steim2_packer.h"
+#include "records/steim2_stored.h"
 #include "records/tests/packer_comparison.h"
 #include "testsupport/mseed_packer.h"
 #include "testsupport/reference_steim2.h"
@@ -26,8 +27,19 @@ namespace {
 using namespace packer_test;
 using test::ReferenceSteim2Packer;
 
+// The packer makes the words of stored differences in two ways: with the
+// processor's bit extraction, where it has a fast one, and without. Both
+// are held against the rules (the first where this processor has it).
 void ExpectTheRecordsOfTheRules(const std::vector<InputBlock>& Blocks, const std::string& What) {
-  packer_test::ExpectTheRecordsOfTheRules<Steim2Packer, ReferenceSteim2Packer>(Blocks, What);
+  bool& Fast = steim2::FastBitExtract();
+  const bool Here = Fast;
+  for (const bool Extract : {false, true}) {
+    if (Extract && !Here) continue;
+    Fast = Extract;
+    packer_test::ExpectTheRecordsOfTheRules<Steim2Packer, ReferenceSteim2Packer>(
+        Blocks, What + (Extract ? ", bit extraction" : ", no bit extraction"));
+  }
+  Fast = Here;
 }
 
 TEST(Steim2FastPath, RandomStreamsGiveTheRecordsOfThePackingRules) {
