@@ -242,8 +242,7 @@ TEST(Steim2, DifferencesBeyond30BitsGoIntoSteim1RecordsToldOncePerFile) {
 TEST(Steim2, GoldenFileHoldsTheSamplesOfTheSteim1One) {
   const DecodedFile Steim1 =
       ReadMseedFile(std::string(EXAMPLES_DIR) + "/DM01_20240501_streams.msd");
-  const DecodedFile Steim2 =
-      ReadMseedFile(std::string(EXAMPLES_DIR) + "/DM01_20240501_steim2.msd");
+  const DecodedFile Steim2 = ReadMseedFile(std::string(EXAMPLES_DIR) + "/DM01_20240501_steim2.msd");
   ASSERT_TRUE(Steim1.Ok) << Steim1.Problem;
   ASSERT_TRUE(Steim2.Ok) << Steim2.Problem;
   EXPECT_EQ(EncodingsOf(Steim2.Records),
@@ -282,8 +281,7 @@ TEST(Steim2, RealRecordingsComeBackWholeInNoMoreRecordsThanLibmseeds) {
     }
     EXPECT_TRUE(Got == Expected) << Name;
     EXPECT_LE(Out.Records.size(), TheirRecords) << Name;
-    const ProgramRun Listed =
-        RunShell(ShellQuoted(MSD_LIST_PROGRAM) + " out/in.msd", Work.Path());
+    const ProgramRun Listed = RunShell(ShellQuoted(MSD_LIST_PROGRAM) + " out/in.msd", Work.Path());
     EXPECT_EQ(Listed.Status, 0) << Name << ": " << Listed.Output;
     EXPECT_EQ(Listed.Output.find("MISMATCH"), std::string::npos) << Name;
     ++Converted;
