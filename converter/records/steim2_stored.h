@@ -298,7 +298,9 @@ class ByteWords {
     };
     static_assert(kMaskWords <= 32, "a bit for every window");
     for (int W = 0; W < kMaskWords; ++W) Six[W] = FitMask(W, 2, &Total_);
-    for (int W = 0; W + 1 < kMaskWords; ++W) {
+    // (The runs of a window look two windows ahead; the last two hold no
+    // place, and no word of a denser layout.)
+    for (int W = 0; W + 2 < kMaskWords; ++W) {
       // Runs of 2, 4 and then 5, 6 or 7 fitting differences from each place.
       const uint64_t Five6 = Run5(Six, W);
       Five6_[W] = Five6;
@@ -313,8 +315,10 @@ class ByteWords {
       High_[W] = ~Six5;
       Low_[W] = ~Five6 | (Six5 & ~Seven4);
     }
-    Five6_[kMaskWords - 1] = 0;
-    High_[kMaskWords - 1] = Low_[kMaskWords - 1] = ~uint64_t{0};
+    for (int W = kMaskWords - 2; W < kMaskWords; ++W) {
+      Five6_[W] = 0;
+      High_[W] = Low_[W] = ~uint64_t{0};
+    }
   }
 
   // The sum of the differences.
