@@ -281,32 +281,20 @@ class ByteWords {
   // For the Count differences at Data, followed by 64 bytes of 0.
   void Find(const uint8_t* Data, int Count) {
     Data_ = Data;
-    Count_ = Count;
     Total_ = 0;
-    // Bit K: difference K fits 6 bits; the masks of 5 and 4 bits are made
-    // only for the stretches that need them.
-    uint64_t Six[kMaskWords];
-    uint64_t Fits[2][kMaskWords];
-    uint32_t Made = 0;  // bit W: the masks of 5 and 4 bits of window W are there
-    const auto FitsOf = [&](int L, int W) {
-      if (!(Made >> W & 1u)) {
-        Fits[0][W] = FitMask(W, 0, nullptr);
-        Fits[1][W] = FitMask(W, 1, nullptr);
-        Made |= 1u << W;
-      }
-      return Fits[L];
-    };
-    static_assert(kMaskWords <= 32, "a bit for every window");
-    for (int W = 0; W < kMaskWords; ++W) Six[W] = FitMask(W, 2, &Total_);
-    // (The runs of a window look two windows ahead; the last two hold no
-    // place, and no word of a denser layout.)
-    for (int W = 0; W + 2 < kMaskWords; ++W) {
+    // Bit K of Fits[L]: difference K fits layout L (none past the last).
+    uint64_t Fits[3][kMaskWords];
+    const int Windows = (Count + 63) / 64;
+    for (int W = 0; W < Windows; ++W) Fits64(Data + 64 * W, std::min(Count - 64 * W, 64), Fits, W);
+    for (int W = Windows; W < kMaskWords; ++W) Fits[0][W] = Fits[1][W] = Fits[2][W] = 0;
+    // (The runs of a window look two windows ahead; the windows past the
+    // differences hold no word of a denser layout.)
+    for (int W = 0; W < kMaskWords; ++W) {
       // Runs of 2, 4 and then 5, 6 or 7 fitting differences from each place.
-      const uint64_t Five6 = Run5(Six, W);
+      const uint64_t Five6 = W < Windows ? Run5(Fits[2], W) : 0;
       Five6_[W] = Five6;
       uint64_t Six5 = 0, Seven4 = 0;
       if (Five6 != 0) {
-        for (int Ahead = W; Ahead <= W + 2 && Ahead < kMaskWords; ++Ahead) FitsOf(0, Ahead);
         Six5 = Run6(Fits[1], W);
         Seven4 = Run7(Fits[0], W);
       }
@@ -314,10 +302,6 @@ class ByteWords {
       // the sparser ones do), in two bit planes.
       High_[W] = ~Six5;
       Low_[W] = ~Five6 | (Six5 & ~Seven4);
-    }
-    for (int W = kMaskWords - 2; W < kMaskWords; ++W) {
-      Five6_[W] = 0;
-      High_[W] = Low_[W] = ~uint64_t{0};
     }
   }
 
@@ -421,46 +405,39 @@ class ByteWords {
     return Four & (Four >> 3 | FourNext << 61);
   }
 
-  // Bit K: difference 64 W + K fits layout L (0 to 2); with Sum, the
-  // differences are added to it as well.
-  DRUMLIN_HOT uint64_t FitMask(int W, int L, int32_t* Sum) const {
-    const int Here = std::min(Count_ - 64 * W, 64);
-    if (Here <= 0) return 0;
-    const uint8_t* Bytes = Data_ + 64 * W;
-    uint64_t Mask = 0;
+  // The fit masks of Here (at most 64) differences at Bytes, followed by 64
+  // bytes of 0, into word W, and their sum.
+  DRUMLIN_HOT void Fits64(const uint8_t* Bytes, int Here, uint64_t (&Fits)[3][kMaskWords], int W) {
+    uint64_t Masks[3] = {};
 #if defined(__SSE2__)
     const __m128i SignBits = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i Top = _mm_set1_epi8(static_cast<char>(kClassTop[L] + 1));
     __m128i Totals = _mm_setzero_si128();
-    uint32_t Quarter[4];
     for (int Q = 0; Q < 4; ++Q) {
       const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + 16 * Q));
       // The difference, or for a negative one its complement: -d - 1.
       const __m128i M = _mm_xor_si128(D, _mm_cmpgt_epi8(_mm_setzero_si128(), D));
-      Quarter[Q] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(M, Top)));
-      if (Sum)
-        Totals =
-            _mm_add_epi64(Totals, _mm_sad_epu8(_mm_xor_si128(D, SignBits), _mm_setzero_si128()));
+      for (int L = 0; L < 3; ++L) {
+        const __m128i Top = _mm_set1_epi8(static_cast<char>(kClassTop[L] + 1));
+        Masks[L] |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(M, Top)))}
+                    << (16 * Q);
+      }
+      Totals = _mm_add_epi64(Totals, _mm_sad_epu8(_mm_xor_si128(D, SignBits), _mm_setzero_si128()));
     }
-    Mask = uint64_t{Quarter[0]} | uint64_t{Quarter[1]} << 16 | uint64_t{Quarter[2]} << 32 |
-           uint64_t{Quarter[3]} << 48;
-    if (Sum) {
-      const int64_t Unsigned =
-          _mm_cvtsi128_si64(Totals) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(Totals, Totals));
-      *Sum += static_cast<int32_t>(Unsigned - 128 * 64);  // the bytes past the last are 0
-    }
+    const int64_t Unsigned =
+        _mm_cvtsi128_si64(Totals) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(Totals, Totals));
+    Total_ += static_cast<int32_t>(Unsigned - 128 * 64);  // the bytes past the last are 0
 #else
     for (int K = 0; K < Here; ++K) {
       const int32_t D = static_cast<int8_t>(Bytes[K]);
-      if (WidthClass(D) <= L) Mask |= uint64_t{1} << K;
-      if (Sum) *Sum += D;
+      for (int L = WidthClass(D); L < 3; ++L) Masks[L] |= uint64_t{1} << K;
+      Total_ += D;
     }
 #endif
-    return Here == 64 ? Mask : Mask & ((uint64_t{1} << Here) - 1u);
+    const uint64_t Kept = Here == 64 ? ~uint64_t{0} : (uint64_t{1} << Here) - 1u;
+    for (int L = 0; L < 3; ++L) Fits[L][W] = Masks[L] & Kept;
   }
 
   const uint8_t* Data_ = nullptr;
-  int Count_ = 0;
   int32_t Total_ = 0;
   // Bit K: five differences from K on fit 6 bits; and the layout at K, its
   // two bits in two planes.
