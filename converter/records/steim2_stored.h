@@ -528,6 +528,9 @@ class FieldWords {
       Runs_[W] = Mask;
     }
     for (int W = Windows; W < kMaskWords; ++W) Runs_[W] = 0;
+    Places_ = Places > 0 ? Places : 0;
+    RunPlaces_ = 0;
+    for (int W = 0; W < Windows; ++W) RunPlaces_ += __builtin_popcountll(Runs_[W]);
   }
 
   int32_t Total() const { return Total_; }
@@ -536,12 +539,17 @@ class FieldWords {
   // with Beyond set.
   int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
            bool& Beyond) const {
-    return FastBitExtract() ? MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond)
-                            : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
+    // Runs are looked for where at least half the places have their layout.
+    const bool Runs = 2 * RunPlaces_ >= Places_;
+    if (FastBitExtract())
+      return Runs ? MakeWords<true, true>(At, Last, Places, Room, Words, Codes, Beyond)
+                  : MakeWords<true, false>(At, Last, Places, Room, Words, Codes, Beyond);
+    return Runs ? MakeWords<false, true>(At, Last, Places, Room, Words, Codes, Beyond)
+                : MakeWords<false, false>(At, Last, Places, Room, Words, Codes, Beyond);
   }
 
  private:
-  template <bool Extract>
+  template <bool Extract, bool Runs>
   int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
                 bool& Beyond) const {
     constexpr int kTake = Run::kTake;
@@ -554,10 +562,15 @@ class FieldWords {
     bool Stop = false;
     int Made = 0;
     while (Here < Places && Made < Room) {
-      const int W = Here >> 6, B = Here & 63;
-      const uint64_t Stops = ~(Runs_[W] >> B | (Runs_[W + 1] << 1) << (63 - B)) & kEvery;
-      int Many = Stops != 0 ? __builtin_ctzll(Stops) / kTake : 64 / kTake;
-      Many = std::min({Many, Run::kWords, Room - Made, (Places - Here + kTake - 1) / kTake});
+      int Many = 0;
+      if constexpr (Runs) {
+        const int W = Here >> 6, B = Here & 63;
+        const uint64_t Stops = ~(Runs_[W] >> B | (Runs_[W + 1] << 1) << (63 - B)) & kEvery;
+        Many = Stops != 0 ? __builtin_ctzll(Stops) / kTake : 64 / kTake;
+        Many = std::min(Many, Run::kWords);
+        Many = std::min(Many, Room - Made);
+        Many = std::min(Many, (Places - Here + kTake - 1) / kTake);
+      }
       if (Many > 0) {
         // Run::kWords words made, the first Many of them kept.
         Run::Put(Data + sizeof(Field) * static_cast<std::size_t>(Here), Words + Made);
@@ -589,6 +602,8 @@ class FieldWords {
   static constexpr int kMaskWords = kCopied / 64 + 3;
   const uint8_t* Data_ = nullptr;
   int32_t Total_ = 0;
+  int Places_ = 0;
+  int RunPlaces_ = 0;  // places whose layout is the run's
   alignas(16) uint8_t Classes_[kCopied + 32];
   alignas(16) uint8_t Layouts_[kCopied + 64];
   // Bit K: the layout at place K is the run's.
