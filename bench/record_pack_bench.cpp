@@ -34,6 +34,7 @@
 #include "bench_series.h"
 #include "records/seed_file.h"
 #include "testsupport/base36.h"
+#include "testsupport/mseed_packer.h"
 #include "testsupport/reference_block.h"
 #include "testsupport/ycf_writer.h"
 
@@ -129,24 +130,10 @@ void WriteRecord(char* Record, int Length, void* Data) {
 
 // libmseed's packer over the samples; returns the number of records.
 int64_t PackLibmseed(std::vector<int32_t>& Samples, int Fd, int8_t Encoding) {
-  MSRecord* Msr = msr_init(nullptr);
-  std::strcpy(Msr->network, "XX");
-  std::strcpy(Msr->station, "BN01");
-  std::strcpy(Msr->channel, "HHZ");
-  Msr->dataquality = 'D';
-  Msr->samprate = 100.0;
-  Msr->reclen = 4096;
-  Msr->encoding = Encoding;
-  Msr->byteorder = 1;
-  Msr->sampletype = 'i';
-  Msr->datasamples = Samples.data();
-  Msr->numsamples = static_cast<int64_t>(Samples.size());
   Written W{Fd};
-  int64_t Packed = 0;
-  msr_pack(Msr, WriteRecord, &W, &Packed, 1, 0);
-  Msr->datasamples = nullptr;
-  msr_free(&Msr);
-  if (Packed != static_cast<int64_t>(Samples.size())) std::abort();
+  if (test::PackWithLibmseed(Samples, Encoding, WriteRecord, &W) !=
+      static_cast<int64_t>(Samples.size()))
+    std::abort();
   return W.Records;
 }
 

@@ -44,29 +44,15 @@ class Steim2Packer {
   // FirstKnown are taken for the Steim-1 packer's sake.
   void StartRun(int32_t FirstValue, bool FirstKnown);
 
-  // Appends one sample. True when the record is complete: the owner writes
-  // it and calls StartNextRecord before adding more.
+  // The calls of the Steim-1 packer, which they mirror: a true result means
+  // the record is complete (full, or ended before a difference beyond 30
+  // bits), to be written before more is added; PackOneQueued packs one word
+  // from the queued differences.
   bool AddSample(int32_t Value);
-
-  // Appends the samples that follow the last one by the given differences
-  // (big-endian fields of type Field: int8_t, int16_t or int32_t, as a
-  // block stores them), exactly as AddSample would take each sample,
-  // stopping where the record is complete. Used receives the number of
-  // differences taken; true when the record is complete.
   template <typename Field>
   bool AddDifferences(const uint8_t* Data, int Count, int& Used);
-
-  // One step of a flush: packs one word from the queued differences. Call
-  // only while DiffCount() > 0. True when the record is complete.
   bool PackOneQueued();
-
-  // Completes the record's frames: Xn, the value of its last packed sample,
-  // and the control words. Frames() then holds the record's data area as it
-  // stands in the file.
   void CloseRecord();
-
-  // Clears the frames for the next record of the run; the queue and the
-  // last sample carry on.
   void StartNextRecord();
 
   // Blockette 1000's encoding format of the record being filled: Steim-2,

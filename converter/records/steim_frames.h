@@ -73,54 +73,26 @@ class SteimFrames {
   __attribute__((always_inline)) bool PutRun(int Count, uint32_t Code, FillWords&& Fill) {
     // The code in all sixteen 2-bit fields of a control word.
     const uint32_t Codes = (Code & 3u) * 0x55555555u;
-    int Frame = Frame_;
-    int Slot = Slot_;
-    for (int Left = Count; Left > 0;) {
-      if (Slot == kDataWordsPerFrame) {
-        ++Frame;
-        Slot = 0;
-      }
-      const int Placed = Left < kDataWordsPerFrame - Slot ? Left : kDataWordsPerFrame - Slot;
-      Fill(Words_[Frame] + Slot + 1, Placed);
-      // The codes of slots Slot+1 .. Slot+Placed; slot S sits at bits 2 * (15 - S).
-      const uint32_t Below = (1u << (2 * (kDataWordsPerFrame - Slot))) - 1u;
-      const uint32_t Past = (1u << (2 * (kDataWordsPerFrame - Slot - Placed))) - 1u;
-      Control_[Frame] |= Codes & Below & ~Past;
-      Slot += Placed;
-      Left -= Placed;
-    }
-    Frame_ = Frame;
-    Slot_ = Slot;
-    return Full();
+    return PutInFrames(Count, [&](uint32_t* Out, int Slot, int Placed) {
+      Fill(Out, Placed);
+      return Codes & ((1u << (2 * (kDataWordsPerFrame - Slot))) - 1u);
+    });
   }
 
   // Stores Count data words (as they stand in the file) with their codes
   // (one a byte, readable 16 past the last). The record must have room for
   // all of them; true when the last filled it.
   bool PutWords(const uint32_t* Stored, const uint8_t* Codes, int Count) {
-    int Frame = Frame_;
-    int Slot = Slot_;
-    for (int Left = Count; Left > 0;) {
-      if (Slot == kDataWordsPerFrame) {
-        ++Frame;
-        Slot = 0;
-      }
-      const int Placed = Left < kDataWordsPerFrame - Slot ? Left : kDataWordsPerFrame - Slot;
+    return PutInFrames(Count, [&](uint32_t* Out, int Slot, int Placed) {
       if (Placed == kDataWordsPerFrame)  // a whole frame, in one fixed copy
-        std::memcpy(Words_[Frame] + 1, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
+        std::memcpy(Out, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
       else
-        for (int K = 0; K < Placed; ++K) Words_[Frame][Slot + 1 + K] = Stored[K];
-      // The codes of slots Slot+1 .. Slot+Placed; slot S sits at bits 2 * (15 - S).
-      const uint32_t Past = (1u << (2 * (kDataWordsPerFrame - Slot - Placed))) - 1u;
-      Control_[Frame] |= (CodesOf15(Codes) >> (2 * Slot)) & ~Past;
+        for (int K = 0; K < Placed; ++K) Out[K] = Stored[K];
+      const uint32_t Bits = CodesOf15(Codes) >> (2 * Slot);
       Stored += Placed;
       Codes += Placed;
-      Slot += Placed;
-      Left -= Placed;
-    }
-    Frame_ = Frame;
-    Slot_ = Slot;
-    return Full();
+      return Bits;
+    });
   }
 
   // Completes the data area: the control words in place, the words after
@@ -140,6 +112,30 @@ class SteimFrames {
   uint32_t Word(int F, int W) const { return W == 0 ? Control_[F] : BigEndian32(Words_[F][W]); }
 
  private:
+  // Stores Count words frame by frame: Part(Out, Slot, Placed) writes the
+  // Placed words of slots Slot+1 .. Slot+Placed of a frame at Out and gives
+  // their codes, the code of slot S in bits 2 * (15 - S) (what it gives
+  // for the slots past them is dropped).
+  template <typename PutPart>
+  __attribute__((always_inline)) bool PutInFrames(int Count, PutPart&& Part) {
+    int Frame = Frame_;
+    int Slot = Slot_;
+    for (int Left = Count; Left > 0;) {
+      if (Slot == kDataWordsPerFrame) {
+        ++Frame;
+        Slot = 0;
+      }
+      const int Placed = Left < kDataWordsPerFrame - Slot ? Left : kDataWordsPerFrame - Slot;
+      const uint32_t Past = (1u << (2 * (kDataWordsPerFrame - Slot - Placed))) - 1u;
+      Control_[Frame] |= Part(Words_[Frame] + Slot + 1, Slot, Placed) & ~Past;
+      Slot += Placed;
+      Left -= Placed;
+    }
+    Frame_ = Frame;
+    Slot_ = Slot;
+    return Full();
+  }
+
   // The 2-bit codes of 15 words (one a byte, 16 readable), the first in
   // bits 29-28 and the fifteenth in bits 1-0: the bytes' low bits gathered
   // pairwise.

@@ -16,8 +16,8 @@ void KeepRecord(char* Record, int Length, void* Records) {
 
 }  // namespace
 
-std::vector<std::string> PackWithLibmseed(const std::vector<int32_t>& Samples, int Encoding) {
-  std::vector<int32_t> Copy = Samples;  // msr_pack takes the samples as its own
+int64_t PackWithLibmseed(std::vector<int32_t>& Samples, int Encoding,
+                         void (*Take)(char* Record, int Length, void* Data), void* Data) {
   MSRecord* Msr = msr_init(nullptr);
   std::strcpy(Msr->network, "XX");
   std::strcpy(Msr->station, "TEST");
@@ -28,14 +28,20 @@ std::vector<std::string> PackWithLibmseed(const std::vector<int32_t>& Samples, i
   Msr->encoding = static_cast<int8_t>(Encoding);
   Msr->byteorder = 1;
   Msr->sampletype = 'i';
-  Msr->datasamples = Copy.data();
-  Msr->numsamples = static_cast<int64_t>(Copy.size());
-  std::vector<std::string> Records;
+  Msr->datasamples = Samples.data();
+  Msr->numsamples = static_cast<int64_t>(Samples.size());
   int64_t Packed = 0;
-  const int Made = msr_pack(Msr, KeepRecord, &Records, &Packed, 1, 0);
+  const int Made = msr_pack(Msr, Take, Data, &Packed, 1, 0);
   Msr->datasamples = nullptr;
   msr_free(&Msr);
-  if (Made < 0 || Packed != static_cast<int64_t>(Samples.size()))
+  return Made < 0 ? -1 : Packed;
+}
+
+std::vector<std::string> PackWithLibmseed(const std::vector<int32_t>& Samples, int Encoding) {
+  std::vector<int32_t> Copy = Samples;
+  std::vector<std::string> Records;
+  if (PackWithLibmseed(Copy, Encoding, KeepRecord, &Records) !=
+      static_cast<int64_t>(Samples.size()))
     throw std::runtime_error("libmseed did not pack the samples");
   return Records;
 }

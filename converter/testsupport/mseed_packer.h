@@ -17,4 +17,10 @@ inline constexpr int kLibmseedSteim2 = 11;
 // throws when libmseed cannot pack them.
 std::vector<std::string> PackWithLibmseed(const std::vector<int32_t>& Samples, int Encoding);
 
+// The same, each record handed to Take(Record, Length, Data) as libmseed
+// packs it, the samples taken where they lie (libmseed may reorder them in
+// place); returns the number of samples packed.
+int64_t PackWithLibmseed(std::vector<int32_t>& Samples, int Encoding,
+                         void (*Take)(char* Record, int Length, void* Data), void* Data);
+
 }  // namespace drumlin::test

@@ -209,6 +209,51 @@ void ExpectTheRecordsOfTheRules(const std::vector<InputBlock>& Blocks, const std
         << What << ", " << How.Name;
 }
 
+// The comparison itself: Blocks changed in one sample, or packed with one
+// more flush, must be seen to differ from the rules' records.
+template <typename Converter, typename Reference>
+void ExpectPlantedFaultsSeen(const std::vector<InputBlock>& Blocks) {
+  const Packing Rules = RuleRecords<Reference>(Blocks);
+  ASSERT_EQ(FirstDifference(RecordCollector<Converter>(kFeeds[1]).Pack(Blocks), Rules), "");
+
+  std::vector<InputBlock> OneSample = Blocks;
+  for (InputBlock& Block : OneSample)
+    if (Block.Samples.size() > 500) {
+      Block.Samples[300] += 1;  // one difference up, the next one down
+      break;
+    }
+  EXPECT_NE(FirstDifference(RecordCollector<Converter>(kFeeds[1]).Pack(OneSample), Rules), "");
+
+  std::vector<InputBlock> OneFlush = Blocks;
+  std::size_t Middle = OneFlush.size() / 2;
+  while (OneFlush[Middle].GapBefore || OneFlush[Middle].Samples.empty()) ++Middle;
+  OneFlush[Middle].GapBefore = true;
+  for (const Feed& How : kFeeds)
+    EXPECT_NE(FirstDifference(RecordCollector<Converter>(How).Pack(OneFlush), Rules), "")
+        << How.Name;
+}
+
+// The data words of a packer's current record in the order they were
+// filled (frame 0 words 3 to 15, then words 1 to 15 of each further
+// frame), up to the first word whose code is still 00, each with its code.
+struct PackedWord {
+  uint32_t Code;
+  uint32_t Word;
+  bool operator==(const PackedWord&) const = default;
+};
+
+template <typename Packer>
+std::vector<PackedWord> DataWords(const Packer& P) {
+  std::vector<PackedWord> Words;
+  for (int F = 0; F < Packer::kFrameCount; ++F)
+    for (int W = F == 0 ? 3 : 1; W < Packer::kWordsPerFrame; ++W) {
+      const uint32_t Code = P.Word(F, 0) >> (2 * (15 - W)) & 3u;
+      if (Code == 0) return Words;
+      Words.push_back({Code, P.Word(F, W)});
+    }
+  return Words;
+}
+
 // Kinds of difference streams, each stressing other word choices.
 enum class Kind {
   Quiet,

@@ -98,28 +98,10 @@ TEST(Steim1FastPath, HandPickedStreams) {
   EXPECT_EQ(Records[1].SampleCount, 1);
 }
 
-// The comparison itself: a stream changed in one sample, or packed with one
-// more flush, must be seen to differ from the rules' records.
+// The comparison itself sees a single sample changed and one more flush.
 TEST(Steim1FastPath, ComparisonSeesPlantedFaults) {
-  const std::vector<InputBlock> Blocks = RandomBlocks(Kind::Mostly8, 99, 20000);
-  const Packing Rules = RuleRecords(Blocks);
-  ASSERT_EQ(FirstDifference(RecordCollector<Steim1Packer>(kFeeds[1]).Pack(Blocks), Rules), "");
-
-  std::vector<InputBlock> OneSample = Blocks;
-  for (InputBlock& Block : OneSample)
-    if (Block.Samples.size() > 500) {
-      Block.Samples[300] += 1;  // one difference up, the next one down
-      break;
-    }
-  EXPECT_NE(FirstDifference(RecordCollector<Steim1Packer>(kFeeds[1]).Pack(OneSample), Rules), "");
-
-  std::vector<InputBlock> OneFlush = Blocks;
-  std::size_t Middle = OneFlush.size() / 2;
-  while (OneFlush[Middle].GapBefore || OneFlush[Middle].Samples.empty()) ++Middle;
-  OneFlush[Middle].GapBefore = true;
-  for (const Feed& How : kFeeds)
-    EXPECT_NE(FirstDifference(RecordCollector<Steim1Packer>(How).Pack(OneFlush), Rules), "")
-        << How.Name;
+  ExpectPlantedFaultsSeen<Steim1Packer, ReferenceSteim1Packer>(
+      RandomBlocks(Kind::Mostly8, 99, 20000));
 }
 
 }  // namespace

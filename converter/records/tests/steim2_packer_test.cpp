@@ -8,27 +8,13 @@
 #include <climits>
 #include <vector>
 
+#include "records/tests/packer_comparison.h"
+
 namespace drumlin {
 namespace {
 
-struct PackedWord {
-  uint32_t Code;
-  uint32_t Word;
-  bool operator==(const PackedWord&) const = default;
-};
-
-// The data words of the current record in the order they were filled, up
-// to the first word whose code is still 00.
-std::vector<PackedWord> DataWords(const Steim2Packer& Packer) {
-  std::vector<PackedWord> Words;
-  for (int F = 0; F < Steim2Packer::kFrameCount; ++F)
-    for (int W = F == 0 ? 3 : 1; W < Steim2Packer::kWordsPerFrame; ++W) {
-      const uint32_t Code = Packer.Word(F, 0) >> (2 * (15 - W)) & 3u;
-      if (Code == 0) return Words;
-      Words.push_back({Code, Packer.Word(F, W)});
-    }
-  return Words;
-}
+using packer_test::DataWords;
+using packer_test::PackedWord;
 
 // The samples of a run from its first difference, 0, and the given ones.
 std::vector<int32_t> SamplesOf(const std::vector<int32_t>& Diffs, int32_t First = 1000) {
