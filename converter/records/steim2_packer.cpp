@@ -6,7 +6,8 @@
 
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
-#include "records/steim2_stored.h"
+#include "records/steim2_byte_words.h"
+#include "records/steim2_field_words.h"
 #include "records/steim2_words.h"
 
 namespace drumlin {

@@ -16,7 +16,7 @@
 
 #include "blocks/byte_order.h"
 #include "records/steim2_packer.h"
-#include "records/steim2_stored.h"
+#include "records/steim2_gather.h"
 #include "records/tests/packer_comparison.h"
 #include "testsupport/mseed_packer.h"
 #include "testsupport/reference_steim2.h"
