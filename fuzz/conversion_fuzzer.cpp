@@ -3,9 +3,12 @@
 // first byte picks, into a file or into an SDS archive, must neither fault
 // nor write anything but whole records. With "/steim2" (picked too) every
 // record written is read back with libmseed: whole (X0 and Xn its first
-// and last sample), Steim-2 or, for a difference beyond 30 bits, Steim-1,
-// and every stream holds the samples of the Steim-1 conversion of the same
-// input.
+// and last sample), Steim-2 or, for a difference beyond 30 bits, Steim-1;
+// converted into a file, every stream holds the samples of the Steim-1
+// conversion of the same input. (An archive keeps one of two records of a
+// stream that start at the same time, and records of other lengths start
+// at other times, so there the two may keep other samples of an input
+// whose runs overlap.)
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Steim2) {
     Parameters.push_back("/steim2");
     Convert(Input, Parameters, Archived, "out2");
-    if (ReadBack("out2", true) != ReadBack("out", false)) std::abort();
+    const auto Steim2Holds = ReadBack("out2", true);
+    const auto Steim1Holds = ReadBack("out", false);
+    if (!Archived && Steim2Holds != Steim1Holds) std::abort();
   }
   return 0;
 }
