@@ -43,7 +43,7 @@ void ConvertByStream(InputFile& Input, RecordOutput& Output, const RunSwitches& 
 
 // Records of a Steim-2 conversion written in Steim-1, told once per file.
 void ReportSteim1Records(const std::string& InputName, RecordOutput& Output) {
-  const RecordOutput::Fallbacks& Steim1 = Output.OtherEncodings();
+  const RecordOutput::Fallbacks& Steim1 = Output.FallbackRecords();
   if (Steim1.Records == 0) return;
   Output.WritePending();
   std::cout << "WARNING: " << InputName << ": differences beyond 30 bits from "

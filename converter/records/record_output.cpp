@@ -44,7 +44,7 @@ void RecordOutput::PutRecord(const RecordHeader& Header, const SteimFrames::Word
   if (!Collect_) WritePending();
 }
 
-void RecordOutput::CountOtherEncoding(UsTime RecordStart) {
+void RecordOutput::CountFallback(UsTime RecordStart) {
   if (Fallbacks_.Records++ == 0) Fallbacks_.FirstStart = RecordStart;
 }
 

@@ -55,14 +55,14 @@ class RecordOutput {
   // Hands every record held to the sink.
   void WriteAll();
 
-  // Records put in Steim-1 by runs packing Steim-2 (where a difference
-  // needs more than 30 bits), and the start of the first of them.
+  // Records a run packing Steim-2 put in Steim-1 (where a difference needs
+  // more than 30 bits): how many, and the start of the first of them.
   struct Fallbacks {
     uint64_t Records = 0;
     UsTime FirstStart = 0;
   };
-  void CountOtherEncoding(UsTime RecordStart);
-  const Fallbacks& OtherEncodings() const { return Fallbacks_; }
+  void CountFallback(UsTime RecordStart);
+  const Fallbacks& FallbackRecords() const { return Fallbacks_; }
 
  private:
   RecordSink& Sink_;

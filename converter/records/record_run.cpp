@@ -135,7 +135,7 @@ void RecordRun::WriteRecord() {
           Header_.Encoding = Packer.Encoding();
           Packer.CloseRecord();
           Output_.PutRecord(Header_, Packer.Frames());
-          if (Header_.Encoding != Encoding_) Output_.CountOtherEncoding(RecordStart());
+          if (Header_.Encoding != Encoding_) Output_.CountFallback(RecordStart());
           AdvanceStartTime();
         }
         Packer.StartNextRecord();
