@@ -1,6 +1,6 @@
 // The end-to-end peer of the conversion benchmark: a small YCF to miniSEED
-// converter built on libmseed 2 (msr_pack, Steim-1, 4096-byte big-endian
-// records). It reads the input in large chunks, decodes every block from
+// converter built on libmseed 2 (msr_pack, Steim-1 or, asked for, Steim-2,
+// 4096-byte big-endian records). It reads the input in large chunks, decodes every block from
 // its big-endian fields, accepts a block as DRUMLIN does (a usable
 // compression code, not a status block, at most 250 data records, a seconds
 // field of at most 86400), rebuilds the samples from the first value and
@@ -9,7 +9,7 @@
 // DRUMLIN's default mode does. The records are libmseed's own: the same
 // samples in the same kind of records, not the same bytes.
 //
-//   ycf_mseed_peer input.YCF output.msd
+//   ycf_mseed_peer input.YCF output.msd [steim2]
 //
 // Prints the number of records and samples written.
 #include <libmseed.h>
@@ -72,9 +72,9 @@ void WriteRecord(char* Record, int Length, void* Data) {
 // One run: the record template and the samples not yet packed.
 class Run {
  public:
-  explicit Run(Counts& C) : Counts_(C), Msr_(msr_init(nullptr)) {
+  Run(Counts& C, int8_t Encoding) : Counts_(C), Msr_(msr_init(nullptr)) {
     Msr_->reclen = 4096;
-    Msr_->encoding = DE_STEIM1;
+    Msr_->encoding = Encoding;
     Msr_->byteorder = 1;
     Msr_->sampletype = 'i';
     Msr_->dataquality = 'D';
@@ -149,8 +149,8 @@ class Run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ycf_mseed_peer input.YCF output.msd\n");
+  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "steim2") != 0)) {
+    std::fprintf(stderr, "usage: ycf_mseed_peer input.YCF output.msd [steim2]\n");
     return 2;
   }
   std::FILE* In = std::fopen(argv[1], "rb");
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> Chunk(kChunkBlocks * kBlockSize);
-  Run R(C);
+  Run R(C, argc == 4 ? DE_STEIM2 : DE_STEIM1);
   int64_t Expected = 0;  // the start expected of the next block; 0 before the first
   int64_t Invalid = 0, Gaps = 0;
   std::size_t Got;

@@ -5,7 +5,9 @@
 # output file (the output and its folder's contents are removed before it,
 # and `sync` runs between timed runs, outside the timed part, so that no run
 # pays for the writeback of another). Inputs are made by our own YCF writer
-# in a temporary folder that is removed at the end.
+# in a temporary folder that is removed at the end; the realistic ones from
+# the real recordings of ../shared/realdata (read where they lie; REALDATA=
+# names another folder).
 #
 #   scripts/bench.sh [build-folder]      BENCH_RUNS=n sets the runs per side (5)
 set -euo pipefail
@@ -17,8 +19,8 @@ bench="$build/bench"
 drumlin="$build/converter/driver/DRUMLIN"
 msd_list="$build/viewer/msd_list"
 peer="$bench/ycf_mseed_peer"
-cmake --build "$build" -j2 --target DRUMLIN msd_list steim1_pack_bench ycf_bench_file \
-  ycf_mseed_peer peak_memory_run day_file_rewrite >/dev/null
+cmake --build "$build" -j2 --target DRUMLIN msd_list record_pack_bench ycf_bench_file \
+  ycf_mseed_peer peak_memory_run ycf_from_mseed day_file_rewrite >/dev/null
 command -v parallel >/dev/null || { echo "bench: GNU parallel is missing (make bootstrap)" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/drumlin-bench.XXXXXX")"
@@ -270,7 +272,85 @@ rm -rf "$work/peer" "$work/out"
 
 echo
 echo "== Record packing, 20 million samples: our record path against msr_pack (medians of 5)"
-"$bench/steim1_pack_bench" | sed 's/^/   /'
+"$bench/record_pack_bench" | sed 's/^/   /'
+
+# ---- Steim-2 ("/steim2") ----------------------------------------------------------
+
+# Realistic inputs: every real recording of the shared data that YCF can
+# hold, written as YCF by bench/ycf_from_mseed (each block in the narrowest
+# width of difference that holds it): once for the sizes, and over and over
+# (each copy after the one before) to about 4 MB for the times.
+realdata="${REALDATA:-$(cd .. && pwd)/shared/realdata}"
+real=() refused=()
+if [ -d "$realdata" ]; then
+  mkdir "$work/real1" "$work/real"
+  for f in "$realdata"/*; do
+    name=$(basename "$f")
+    if ! "$bench/ycf_from_mseed" "$f" "$work/real1/$name.YCF" >/dev/null 2>"$work/refused"; then
+      refused+=("$name")
+      continue
+    fi
+    size=$(stat -c %s "$work/real1/$name.YCF")
+    "$bench/ycf_from_mseed" "$f" "$work/real/$name.YCF" $(((4194304 + size - 1) / size)) >/dev/null
+    real+=("$name")
+  done
+fi
+
+echo
+if [ ${#real[@]} -eq 0 ]; then
+  echo "== /steim2 on real recordings: none at $realdata, left out"
+else
+  echo "== /steim2 on real recordings as YCF: bytes per sample, DRUMLIN and the libmseed peer"
+  echo "   (left out, as YCF cannot hold them: ${refused[*]:-none})"
+  printf '   %-38s %8s %8s %8s %8s %8s %8s\n' recording samples Steim-1 /steim2 "peer S1" \
+    "peer S2" saved
+  bytes_of() { stat -c %s "$1"; }
+  t_samples=0 t_s1=0 t_s2=0 t_p1=0 t_p2=0
+  for name in "${real[@]}"; do
+    in="$work/real1/$name.YCF"
+    fresh "$work/s1" && "$drumlin" "$in" "/o:$work/s1" >/dev/null
+    fresh "$work/s2" && "$drumlin" "$in" "/o:$work/s2" /steim2 >/dev/null
+    "$peer" "$in" "$work/p1.msd" >/dev/null && "$peer" "$in" "$work/p2.msd" steim2 >/dev/null
+    samples=$("$msd_list" "$work/s2/$name.msd" | tail -1 | awk '{ print $3 }')
+    s1=$(bytes_of "$work/s1/$name.msd") s2=$(bytes_of "$work/s2/$name.msd")
+    p1=$(bytes_of "$work/p1.msd") p2=$(bytes_of "$work/p2.msd")
+    awk -v n="$name" -v k="$samples" -v a="$s1" -v b="$s2" -v c="$p1" -v d="$p2" 'BEGIN {
+      printf "   %-38s %8d %8.3f %8.3f %8.3f %8.3f %7.1f%%\n", n, k, a / k, b / k, c / k, d / k,
+        100 * (1 - b / a) }'
+    t_samples=$((t_samples + samples)) t_s1=$((t_s1 + s1)) t_s2=$((t_s2 + s2))
+    t_p1=$((t_p1 + p1)) t_p2=$((t_p2 + p2))
+  done
+  awk -v k="$t_samples" -v a="$t_s1" -v b="$t_s2" -v c="$t_p1" -v d="$t_p2" 'BEGIN {
+    printf "   %-38s %8d %8.3f %8.3f %8.3f %8.3f %7.1f%%\n", "all of them", k, a / k, b / k,
+      c / k, d / k, 100 * (1 - b / a) }'
+  figure "real recordings, /steim2 bytes / libmseed Steim-2 bytes" "$(ratio "$t_s2" "$t_p2")" \
+    "<=" 1.00
+  rm -rf "$work/s1" "$work/s2" "$work/p1.msd" "$work/p2.msd"
+fi
+
+echo
+echo "== /steim2 against Steim-1 on the same inputs, both writing fresh files (/steim2 time / Steim-1 time)"
+steim2_inputs=(quiet mixed noisy)
+[ ${#real[@]} -gt 0 ] && steim2_inputs+=(real)
+for kind in "${steim2_inputs[@]}"; do
+  if [ "$kind" = real ]; then src="$work/real/*.YCF"; what="real recordings, $(du -sm "$work/real" | cut -f1) MB"
+  else src="$work/$kind.YCF"; what="$kind, 256 MB"; fi
+  compare "$runs" 'fresh "$work/out2"' '"$drumlin" "$src" "/o:$work/out2" /steim2' \
+    'fresh "$work/out"' '"$drumlin" "$src" "/o:$work/out"'
+  echo "   $what: /steim2 $side_a, Steim-1 $side_b"
+  figure "$kind (/steim2 / Steim-1)" "$(ratio "$med_a" "$med_b")" "<=" 1.3
+done
+rm -rf "$work/out2" "$work/out"
+
+echo
+echo "== Record packing in Steim-2: our record path against msr_pack (medians of 5)"
+"$bench/record_pack_bench" steim2 "$work"/real/*.YCF >"$work/pack2.txt"
+sed 's/^/   /' "$work/pack2.txt"
+while read -r line; do
+  kind=$(echo "$line" | awk '{ print $4 }')
+  times=$(echo "$line" | sed 's/.*ours \([0-9.]*\) times as fast.*/\1/')
+  figure "Steim-2 record packing, $kind (ours times as fast as msr_pack)" "$times" ">=" 5
+done <"$work/pack2.txt"
 
 # ---- memory -----------------------------------------------------------------------
 

@@ -41,6 +41,17 @@ void ConvertByStream(InputFile& Input, RecordOutput& Output, const RunSwitches& 
   Streams.CloseAll();
 }
 
+// Records of a Steim-2 conversion written in Steim-1, told once per file.
+void ReportSteim1Records(const std::string& InputName, RecordOutput& Output) {
+  const RecordOutput::Fallbacks& Steim1 = Output.FallbackRecords();
+  if (Steim1.Records == 0) return;
+  Output.WritePending();
+  std::cout << "WARNING: " << InputName << ": differences beyond 30 bits from "
+            << UsToText(0, Steim1.FirstStart) << " on - " << Steim1.Records
+            << (Steim1.Records == 1 ? " record" : " records")
+            << " written in Steim-1, not Steim-2\n";
+}
+
 }  // namespace
 
 void ConvertBlocks(const std::string& InputName, InputFile& Input, RecordOutput& Output,
@@ -49,6 +60,7 @@ void ConvertBlocks(const std::string& InputName, InputFile& Input, RecordOutput&
     ConvertByStream(Input, Output, Switches);
   else
     ConvertInFileOrder(Input, Output, FileOrderRun, Switches);
+  ReportSteim1Records(InputName, Output);
   // What was read before the failure is converted as if the file ended there.
   if (const int Error = Input.ReadError()) {
     Output.WritePending();

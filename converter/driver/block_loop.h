@@ -14,7 +14,8 @@ namespace drumlin {
 
 // Converts every block of Input into records for Output; in file order the
 // runs go through FileOrderRun, which writes into Output. Every run is
-// closed at the end; a read error that ended the input is reported.
+// closed at the end; Steim-1 records among Steim-2 ones and a read error
+// that ended the input are reported.
 void ConvertBlocks(const std::string& InputName, InputFile& Input, RecordOutput& Output,
                    RecordRun& FileOrderRun, const RunSwitches& Switches);
 

@@ -12,13 +12,14 @@ RunSwitches RunSwitches::FromCommandLine() {
   RunSwitches Switches;
   if (FindSwitch(kNetworkSwitch)) Switches.Network = SwitchValue(kNetworkSwitch, "");
   Switches.SystemAsStation = FindSwitch(kSystemAsStationSwitch);
+  if (FindSwitch(kSteim2Switch)) Switches.Encoding = kEncodingSteim2;
   return Switches;
 }
 
 namespace {
 
 void OpenRun(RecordRun& Run, const YcfBlock& Block, const RunSwitches& Switches) {
-  Run.InitHeader(Block);
+  Run.InitHeader(Block, Switches.Encoding);
   // The "/net:" value replaces the code the header got (an empty value too).
   if (Switches.Network) Run.SetNetwork(*Switches.Network);
   if (Switches.SystemAsStation) Run.SetStation(Base36Id(SystemId(Block)));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "blocks/ycf_block.h"
+#include "records/record_header.h"
 #include "records/record_output.h"
 #include "records/record_run.h"
 #include "time/us_time.h"
@@ -21,6 +22,7 @@ namespace drumlin {
 struct RunSwitches {
   std::optional<std::string> Network;  // the "/net:" value when the switch is given
   bool SystemAsStation = false;        // "/sys"
+  uint8_t Encoding = kEncodingSteim1;  // kEncodingSteim2 with "/steim2"
 
   static RunSwitches FromCommandLine();
 };

@@ -15,9 +15,10 @@ inline constexpr char kSystemAsStationSwitch[] = "/sys";
 inline constexpr char kExportFileSwitch[] = "/i:";
 inline constexpr char kStreamsSwitch[] = "/streams";
 inline constexpr char kArchiveSwitch[] = "/sds:";
-inline constexpr const char* kSwitches[] = {kOutputDirectorySwitch, kNetworkSwitch,
-                                            kSystemAsStationSwitch, kExportFileSwitch,
-                                            kStreamsSwitch,         kArchiveSwitch};
+inline constexpr char kSteim2Switch[] = "/steim2";
+inline constexpr const char* kSwitches[] = {
+    kOutputDirectorySwitch, kNetworkSwitch, kSystemAsStationSwitch, kExportFileSwitch,
+    kStreamsSwitch,         kArchiveSwitch, kSteim2Switch};
 
 // Stores the parameters 1..argc-1 (the program name is not one of them).
 void SetParameters(int argc, char** argv);

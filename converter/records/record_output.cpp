@@ -33,15 +33,19 @@ RecordOutput::~RecordOutput() {
   if (!Spare().Bytes) Spare() = {std::move(Pending_), Capacity_};
 }
 
-void RecordOutput::PutRecord(const RecordHeader& Header, const Steim1Packer::FrameWords& Frames) {
+void RecordOutput::PutRecord(const RecordHeader& Header, const SteimFrames::Words& Frames) {
   if (PendingRecords_ == Capacity_) WriteAll();
   uint8_t* Record = Pending_.get() + PendingRecords_ * kRecordLength;
   SerializeHeader(Header, *reinterpret_cast<uint8_t(*)[kRecordHeaderLength]>(Record));
   // The frames stand in file order already.
-  static_assert(sizeof(Steim1Packer::FrameWords) == kRecordDataLength);
+  static_assert(sizeof(SteimFrames::Words) == kRecordDataLength);
   std::memcpy(Record + kRecordHeaderLength, Frames, kRecordDataLength);
   ++PendingRecords_;
   if (!Collect_) WritePending();
+}
+
+void RecordOutput::CountFallback(UsTime RecordStart) {
+  if (Fallbacks_.Records++ == 0) Fallbacks_.FirstStart = RecordStart;
 }
 
 void RecordOutput::WritePending() {

@@ -12,7 +12,8 @@
 
 #include "records/record_header.h"
 #include "records/record_sink.h"
-#include "records/steim1_packer.h"
+#include "records/steim_frames.h"
+#include "time/us_time.h"
 
 namespace drumlin {
 
@@ -41,7 +42,7 @@ class RecordOutput {
   RecordOutput& operator=(const RecordOutput&) = delete;
 
   // One record: its header and its 63 frames.
-  void PutRecord(const RecordHeader& Header, const Steim1Packer::FrameWords& Frames);
+  void PutRecord(const RecordHeader& Header, const SteimFrames::Words& Frames);
 
   // With Collect, records put from now on collect in a buffer of
   // kPendingRecords and leave in one write when it fills and at
@@ -54,6 +55,15 @@ class RecordOutput {
   // Hands every record held to the sink.
   void WriteAll();
 
+  // Records a run packing Steim-2 put in Steim-1 (where a difference needs
+  // more than 30 bits): how many, and the start of the first of them.
+  struct Fallbacks {
+    uint64_t Records = 0;
+    UsTime FirstStart = 0;
+  };
+  void CountFallback(UsTime RecordStart);
+  const Fallbacks& FallbackRecords() const { return Fallbacks_; }
+
  private:
   RecordSink& Sink_;
   std::size_t Capacity_;
@@ -62,6 +72,7 @@ class RecordOutput {
   std::unique_ptr<uint8_t[]> Pending_;
   std::size_t PendingRecords_ = 0;
   bool Collect_ = false;
+  Fallbacks Fallbacks_;
 };
 
 }  // namespace drumlin

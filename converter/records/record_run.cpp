@@ -27,10 +27,16 @@ void SetCodeField(char* Field, std::size_t Width, const std::string& Text, Keep 
 
 RecordRun::RecordRun(RecordOutput& Output) : Output_(Output) {}
 
-void RecordRun::InitHeader(const YcfBlock& Block) {
+void RecordRun::InitHeader(const YcfBlock& Block, uint8_t Encoding) {
   Header_ = RecordHeader{};
+  Encoding_ = Encoding;
+  if (Encoding == kEncodingSteim2 && !std::holds_alternative<Steim2Packer>(Packer_))
+    Packer_.emplace<Steim2Packer>();
+  if (Encoding != kEncodingSteim2 && !std::holds_alternative<Steim1Packer>(Packer_))
+    Packer_.emplace<Steim1Packer>();
   // A block without samples has no first sample to give X0.
-  Packer_.StartRun(FirstValue(Block), RecordCount(Block) > 0);
+  std::visit([&Block](auto& Packer) { Packer.StartRun(FirstValue(Block), RecordCount(Block) > 0); },
+             Packer_);
   RunSamplesWritten_ = 0;
 
   std::memcpy(Header_.SequenceNumber, kSequenceNumber, sizeof Header_.SequenceNumber);
@@ -55,7 +61,7 @@ void RecordRun::InitHeader(const YcfBlock& Block) {
   Header_.SystemIdHighByte = BitIsSet(System, 31) ? static_cast<uint8_t>((System >> 24) & 0xFC) : 0;
   Header_.BlocketteType = kBlockette1000;
   Header_.NextBlockette = 0;
-  Header_.Encoding = kEncodingSteim1;
+  Header_.Encoding = Encoding;
   Header_.WordOrder = kWordOrderBigEndian;
   Header_.RecordLengthPower = kRecordLengthPower;
   NeedHeader = false;
@@ -71,20 +77,27 @@ void RecordRun::SetStartTime(UsTime Start) {
   Header_.Fraction = static_cast<uint16_t>(UsFract(Start));
 }
 
+UsTime RecordRun::RecordStart() const {
+  return RunStart_ + RunSamplesWritten_ * kUsPerSecond / Header_.RateFactor;
+}
+
 void RecordRun::AdvanceStartTime() {
   RunSamplesWritten_ += Header_.SampleCount;
-  SetStartTime(RunStart_ + RunSamplesWritten_ * kUsPerSecond / Header_.RateFactor);
+  SetStartTime(RecordStart());
 }
 
 void RecordRun::AddSample(int32_t Value) {
-  if (Packer_.AddSample(Value)) WriteRecord();
+  if (std::visit([Value](auto& Packer) { return Packer.AddSample(Value); }, Packer_)) WriteRecord();
 }
 
 template <typename Field>
 void RecordRun::AddDifferences(const uint8_t* Data, int Count) {
   while (Count > 0) {
     int Used = 0;
-    if (Packer_.AddDifferences<Field>(Data, Count, Used)) WriteRecord();
+    const bool Complete = std::visit(
+        [&](auto& Packer) { return Packer.template AddDifferences<Field>(Data, Count, Used); },
+        Packer_);
+    if (Complete) WriteRecord();
     Data += sizeof(Field) * static_cast<std::size_t>(Used);
     Count -= Used;
   }
@@ -102,23 +115,32 @@ void RecordRun::AddBlockSamples(const YcfBlock& Block) {
 }
 
 void RecordRun::Flush() {
-  if (Packer_.SampleCount() + Packer_.DiffCount() > 0) {
-    while (Packer_.DiffCount() > 0)
-      if (Packer_.PackOneQueued()) WriteRecord();
-    WriteRecord();
-  }
+  std::visit(
+      [this](auto& Packer) {
+        if (Packer.SampleCount() + Packer.DiffCount() == 0) return;
+        while (Packer.DiffCount() > 0)
+          if (Packer.PackOneQueued()) WriteRecord();
+        WriteRecord();
+      },
+      Packer_);
   Output_.WritePending();
   NeedHeader = true;
 }
 
 void RecordRun::WriteRecord() {
-  if (Packer_.SampleCount() > 0) {
-    Header_.SampleCount = static_cast<uint16_t>(Packer_.SampleCount());
-    Packer_.CloseRecord();
-    Output_.PutRecord(Header_, Packer_.Frames());
-    AdvanceStartTime();
-  }
-  Packer_.StartNextRecord();
+  std::visit(
+      [this](auto& Packer) {
+        if (Packer.SampleCount() > 0) {
+          Header_.SampleCount = static_cast<uint16_t>(Packer.SampleCount());
+          Header_.Encoding = Packer.Encoding();
+          Packer.CloseRecord();
+          Output_.PutRecord(Header_, Packer.Frames());
+          if (Header_.Encoding != Encoding_) Output_.CountFallback(RecordStart());
+          AdvanceStartTime();
+        }
+        Packer.StartNextRecord();
+      },
+      Packer_);
 }
 
 std::string RecordRun::GetNetwork() const { return std::string(Header_.Network, 2); }

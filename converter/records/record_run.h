@@ -1,6 +1,7 @@
 // One run of contiguous input blocks on its way into records: the fixed
-// header set up from the run's first block (InitHeader), the Steim-1 packer
-// that fills the record being made, and the start time of each next record.
+// header set up from the run's first block (InitHeader), the packer that
+// fills the record being made (Steim-1, or Steim-2, chosen for the run),
+// and the start time of each next record.
 // Samples go in through AddSample and AddBlockSamples, full records go to the
 // RecordOutput as they fill, and Flush closes the run with its partly filled
 // record.
@@ -8,11 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "blocks/ycf_block.h"
 #include "records/record_header.h"
 #include "records/record_output.h"
 #include "records/steim1_packer.h"
+#include "records/steim2_packer.h"
 #include "time/us_time.h"
 
 namespace drumlin {
@@ -26,8 +29,10 @@ class RecordRun {
   bool NeedHeader = true;
 
   // Fills the fixed header and resets the record state from a converted
-  // block, applying the export parameters file; clears NeedHeader.
-  void InitHeader(const YcfBlock& Block);
+  // block, applying the export parameters file; clears NeedHeader. The
+  // run's records are packed in the given encoding format, Steim-1
+  // (kEncodingSteim1) or Steim-2 (kEncodingSteim2).
+  void InitHeader(const YcfBlock& Block, uint8_t Encoding = kEncodingSteim1);
 
   // Appends one sample; puts the record out when it fills.
   void AddSample(int32_t Value);
@@ -62,13 +67,16 @@ class RecordRun {
   // every sample written in the run so far, kept at 0.0001 s in the header.
   void AdvanceStartTime();
   void SetStartTime(UsTime Start);
+  // The start of the record being filled, to the microsecond.
+  UsTime RecordStart() const;
   // Appends Count samples given by host-order difference fields.
   template <typename Field>
   void AddDifferences(const uint8_t* Data, int Count);
 
   RecordOutput& Output_;
   RecordHeader Header_{};
-  Steim1Packer Packer_;
+  std::variant<Steim1Packer, Steim2Packer> Packer_;
+  uint8_t Encoding_ = kEncodingSteim1;  // the run's
   UsTime RunStart_ = 0;
   int64_t RunSamplesWritten_ = 0;
 };

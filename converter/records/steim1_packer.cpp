@@ -12,50 +12,35 @@ using namespace steim1;
 
 int Steim1Packer::DiffSize(int32_t Diff) { return SizeClass(Diff); }
 
-void Steim1Packer::ClearFrames() {
-  std::memset(Frames_, 0, sizeof Frames_);
-  ResetPosition();
-}
-
 // The words of a record are filled in order, and CloseRecord clears those
 // it left unfilled, so the next record starts on frames whose words are all
 // overwritten or cleared in their turn.
 void Steim1Packer::ResetPosition() {
-  std::memset(Control_, 0, sizeof Control_);
-  FrameIndex_ = 0;
-  WordIndex_ = 2;
+  Frames_.Restart();
   SampleCount_ = 0;
 }
 
 void Steim1Packer::StartRun(int32_t FirstValue, bool FirstKnown) {
-  ClearFrames();
+  Frames_.Clear();
+  SampleCount_ = 0;
   std::memset(Diffs_, 0, sizeof Diffs_);
   std::memset(DiffSizes_, 0, sizeof DiffSizes_);
   DiffCount_ = 0;
   LastSample_ = 0;
   SampleSum_ = 0;
   X0Known_ = FirstKnown;
-  Frames_[0][1] = BigEndian32(static_cast<uint32_t>(FirstKnown ? FirstValue : kX0Mark));
+  Frames_.SetX0(FirstKnown ? FirstValue : kX0Mark);
 }
 
 void Steim1Packer::StartNextRecord() {
   ResetPosition();
-  Frames_[0][1] = BigEndian32(static_cast<uint32_t>(kX0Mark));
+  Frames_.SetX0(kX0Mark);
   X0Known_ = false;
 }
 
-uint32_t Steim1Packer::Word(int F, int W) const {
-  return W == 0 ? Control_[F] : BigEndian32(Frames_[F][W]);
-}
-
 void Steim1Packer::CloseRecord() {
-  // The words after the last one filled are zero (their codes 00).
-  uint32_t* const AfterLast = &Frames_[FrameIndex_][WordIndex_] + 1;
-  std::memset(AfterLast, 0,
-              sizeof(uint32_t) * static_cast<std::size_t>(
-                                     &Frames_[0][0] + kFrameCount * kWordsPerFrame - AfterLast));
-  Frames_[0][2] = BigEndian32(static_cast<uint32_t>(SampleSum_));
-  for (int F = 0; F <= FrameIndex_; ++F) Frames_[F][0] = BigEndian32(Control_[F]);
+  Frames_.SetXn(SampleSum_);
+  Frames_.Close();
 }
 
 // The oldest queued difference opens a record whose first sample is not yet
@@ -63,7 +48,7 @@ void Steim1Packer::CloseRecord() {
 DRUMLIN_HOT void Steim1Packer::ApplyX0Rule() {
   if (X0Known_ || DiffCount_ == 0) return;
   const int32_t First = WrapAdd(SampleSum_, Diffs_[0]);
-  Frames_[0][1] = BigEndian32(static_cast<uint32_t>(First));
+  Frames_.SetX0(First);
   X0Known_ = true;
   Diffs_[0] = First;
   DiffSizes_[0] = SizeClass(First);
@@ -84,19 +69,7 @@ DRUMLIN_HOT uint32_t Steim1Packer::PackQueued(int Count) {
 }
 
 DRUMLIN_HOT bool Steim1Packer::PutWord(uint32_t Word, uint32_t Code) {
-  return PutStoredWord(BigEndian32(Word), Code);
-}
-
-DRUMLIN_HOT bool Steim1Packer::PutStoredWord(uint32_t Word, uint32_t Code) {
-  if (WordIndex_ < kWordsPerFrame - 1) {
-    ++WordIndex_;
-  } else {
-    ++FrameIndex_;
-    WordIndex_ = 1;
-  }
-  Frames_[FrameIndex_][WordIndex_] = Word;
-  Control_[FrameIndex_] |= (Code & 3u) << (2 * (kWordsPerFrame - 1 - WordIndex_));
-  return FrameIndex_ == kFrameCount - 1 && WordIndex_ == kWordsPerFrame - 1;
+  return Frames_.Put(BigEndian32(Word), Code);
 }
 
 DRUMLIN_HOT bool Steim1Packer::Step(int32_t Diff) {
@@ -125,16 +98,8 @@ DRUMLIN_HOT bool Steim1Packer::PutRun(const uint8_t* Data, int At, int Words, in
   // The stored fields are the words themselves: four bytes, two 16-bit or
   // one 32-bit difference.
   const bool Raw = static_cast<std::size_t>(Take) * sizeof(Field) == 4;
-  const uint32_t Codes = Take == 4 ? 0x55555555u : Take == 2 ? 0xAAAAAAAAu : 0xFFFFFFFFu;
-  int Frame = FrameIndex_;
-  int Slot = WordIndex_;
-  for (int Left = Words; Left > 0;) {
-    if (Slot == kDataWordsPerFrame) {
-      ++Frame;
-      Slot = 0;
-    }
-    const int Placed = std::min(Left, kDataWordsPerFrame - Slot);
-    uint32_t* Out = Frames_[Frame] + Slot + 1;
+  SampleCount_ += Take * Words;
+  return Frames_.PutRun(Words, CodeOfTake(Take), [&](uint32_t* Out, int Placed) {
     if (Raw) {
       std::memcpy(Out, Data + sizeof(Field) * static_cast<std::size_t>(At),
                   4 * static_cast<std::size_t>(Placed));
@@ -142,18 +107,7 @@ DRUMLIN_HOT bool Steim1Packer::PutRun(const uint8_t* Data, int At, int Words, in
     } else {
       for (int K = 0; K < Placed; ++K, At += Take) Out[K] = StoredWord<Field>(Data, At, Take);
     }
-    // The word code in the 2-bit fields of slots Slot+1 .. Slot+Placed;
-    // slot S sits at bits 2 * (15 - S).
-    const uint32_t Below = (1u << (2 * (kDataWordsPerFrame - Slot))) - 1u;
-    const uint32_t Past = (1u << (2 * (kDataWordsPerFrame - Slot - Placed))) - 1u;
-    Control_[Frame] |= Codes & Below & ~Past;
-    Slot += Placed;
-    Left -= Placed;
-  }
-  FrameIndex_ = Frame;
-  WordIndex_ = Slot;
-  SampleCount_ += Take * Words;
-  return Frame == kFrameCount - 1 && Slot == kWordsPerFrame - 1;
+  });
 }
 
 // The words the rules make, group by group, from the queued differences
@@ -199,8 +153,7 @@ bool Steim1Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
       // arrives: four 8-bit, pairs with a 16-bit one, or a 32-bit one alone.
       // 32-bit words alone also run on one arrival late or more: each takes
       // one difference and is packed one arrival after the word before.
-      const int Room =
-          (kFrameCount - 1 - FrameIndex_) * kDataWordsPerFrame + (kDataWordsPerFrame - WordIndex_);
+      const int Room = Frames_.Room();
       const int Limit = OnTime ? Room : std::min(Room, Stored - 1 - LastArrival);
       const int Available = (End - Start) / Take;
       int Words = 0;
@@ -217,7 +170,7 @@ bool Steim1Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
       continue;
     }
     if (Start >= Queued) {
-      Full = PutStoredWord(StoredWord<Field>(From, Start - Queued, Take), CodeOfTake(Take));
+      Full = Frames_.Put(StoredWord<Field>(From, Start - Queued, Take), CodeOfTake(Take));
     } else {
       // A word with queued differences in it: their sum is taken here, that
       // of the stored ones at the end.

@@ -39,14 +39,15 @@
 #include <climits>
 #include <cstdint>
 
+#include "records/record_header.h"
+#include "records/steim_frames.h"
+
 namespace drumlin {
 
 class Steim1Packer {
  public:
-  static constexpr int kFrameCount = 63;
-  static constexpr int kWordsPerFrame = 16;
-  // Every frame gives its word 0 to the control word.
-  static constexpr int kDataWordsPerFrame = kWordsPerFrame - 1;
+  static constexpr int kFrameCount = SteimFrames::kFrameCount;
+  static constexpr int kWordsPerFrame = SteimFrames::kWordsPerFrame;
   // Word codes of the control word.
   static constexpr uint32_t kCodeNone = 0;
   static constexpr uint32_t kCodeFour8 = 1;
@@ -55,7 +56,7 @@ class Steim1Packer {
   // Value X0 shows while the first sample of a record is not yet known.
   static constexpr int32_t kX0Mark = INT32_MAX;
 
-  using FrameWords = uint32_t[kFrameCount][kWordsPerFrame];
+  using FrameWords = SteimFrames::Words;
 
   // Size class of a difference: 1 for 8 bits, 2 for 16 bits, 3 for 32 bits.
   static int DiffSize(int32_t Diff);
@@ -93,14 +94,20 @@ class Steim1Packer {
 
   // The frames in file order: every word big-endian. Control words and Xn
   // are in place once CloseRecord has run.
-  const FrameWords& Frames() const { return Frames_; }
+  const FrameWords& Frames() const { return Frames_.Stored(); }
   // Word W of frame F as a native value.
-  uint32_t Word(int F, int W) const;
+  uint32_t Word(int F, int W) const { return Frames_.Word(F, W); }
   int SampleCount() const { return SampleCount_; }
   int DiffCount() const { return DiffCount_; }
   int32_t SampleSum() const { return SampleSum_; }
-  int32_t X0() const { return static_cast<int32_t>(Word(0, 1)); }
+  int32_t X0() const { return Frames_.X0(); }
   bool X0Known() const { return X0Known_; }
+  // The value of the sample last added, and the K-th difference still
+  // queued (0: the oldest), where the next record takes them up.
+  int32_t LastSample() const { return LastSample_; }
+  int32_t QueuedDiff(int K) const { return Diffs_[K]; }
+  // Blockette 1000's encoding format of the records made: Steim-1.
+  static constexpr uint8_t Encoding() { return kEncodingSteim1; }
 
  private:
   // Queues one difference and packs the word the rules choose, if any.
@@ -108,8 +115,6 @@ class Steim1Packer {
   void ApplyX0Rule();
   uint32_t PackQueued(int Count);
   bool PutWord(uint32_t Word, uint32_t Code);
-  // Word as it stands in the file (big-endian).
-  bool PutStoredWord(uint32_t Word, uint32_t Code);
   // Differences looked at in one call of PackStored: a block's at most.
   static constexpr int kStoredChunk = 1024;
   // The words the rules make from stored differences while the queue is
@@ -118,14 +123,10 @@ class Steim1Packer {
   bool PackStored(const uint8_t* Data, int Count, int& Next);
   template <typename Field>
   bool PutRun(const uint8_t* Data, int At, int Words, int Take);
-  void ClearFrames();
+  // Back to the record's first data word, for a record that starts.
   void ResetPosition();
 
-  FrameWords Frames_{};
-  // Control words of the frames, native until CloseRecord stores them.
-  uint32_t Control_[kFrameCount]{};
-  int FrameIndex_ = 0;
-  int WordIndex_ = 2;
+  SteimFrames Frames_;
   int32_t LastSample_ = 0;
   int32_t Diffs_[4]{};
   int DiffSizes_[4]{};

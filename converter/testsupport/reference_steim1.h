@@ -28,6 +28,8 @@ class ReferenceSteim1Packer {
 
   const FrameWords& Frames() const { return Frames_; }
   int SampleCount() const { return SampleCount_; }
+  // Blockette 1000's encoding format of the records: Steim-1.
+  static constexpr int Encoding() { return 10; }
   int DiffCount() const { return DiffCount_; }
 
  private:

@@ -34,14 +34,21 @@ int64_t WidthLimit(int Code) {
   return Code == 4 ? 127 : Code == 2 ? 32767 : std::numeric_limits<int32_t>::max();
 }
 
+// The number of samples, at most Limit, from the first on whose
+// differences all fit the width of Code.
+std::size_t FittingPrefix(std::span<const int32_t> Samples, std::size_t Limit, int Code) {
+  const int64_t Width = WidthLimit(Code);
+  std::size_t K = 1;
+  for (; K < Limit; ++K) {
+    const int64_t Step = static_cast<int64_t>(Samples[K]) - Samples[K - 1];
+    if (Step > Width || Step < -Width - 1) break;
+  }
+  return std::min(K, Limit);
+}
+
 // Differences of Samples[1..Count-1] all fit the width of Code.
 bool DifferencesFit(std::span<const int32_t> Samples, std::size_t Count, int Code) {
-  const int64_t Limit = WidthLimit(Code);
-  for (std::size_t K = 1; K < Count; ++K) {
-    const int64_t Step = static_cast<int64_t>(Samples[K]) - Samples[K - 1];
-    if (Step > Limit || Step < -Limit - 1) return false;
-  }
-  return true;
+  return FittingPrefix(Samples, Count, Code) == Count;
 }
 
 bool StartIsExpressible(uint8_t RateCode, UsTime Start) {
@@ -139,12 +146,11 @@ std::vector<YcfBlock> MakeStream(const YcfStreamSpec& Stream, UsTime Start,
     for (const std::size_t Code : {std::size_t{4}, std::size_t{2}, std::size_t{1}}) {
       std::size_t Count =
           std::min<std::size_t>(Rest.size() - Rest.size() % Code, Code * kMaxRecordCount);
-      // Shrink until the differences fit and, unless the series ends here,
-      // the next block's start can be expressed.
-      while (Count > 0 && (!DifferencesFit(Rest, Count, static_cast<int>(Code)) ||
-                           (Count < Rest.size() &&
-                            !StartIsExpressible(Stream.RateCode,
-                                                BlockTime + DurationOf(Count, Stream.RateCode)))))
+      // As many whole records as the differences fit, then fewer until,
+      // unless the series ends here, the next block's start can be expressed.
+      Count = std::min(Count, FittingPrefix(Rest, Count, static_cast<int>(Code)) / Code * Code);
+      while (Count > 0 && Count < Rest.size() &&
+             !StartIsExpressible(Stream.RateCode, BlockTime + DurationOf(Count, Stream.RateCode)))
         Count -= Code;
       if (Count > BestCount) {
         BestCount = Count;

@@ -24,6 +24,7 @@ const std::string kExample = std::string(EXAMPLES_DIR) + "/DM01_20240501.YCF";
 const std::string kExportInfo = std::string(EXAMPLES_DIR) + "/DM01_export.ini";
 const std::string kGolden = std::string(EXAMPLES_DIR) + "/DM01_20240501.msd";
 const std::string kGoldenByStream = std::string(EXAMPLES_DIR) + "/DM01_20240501_streams.msd";
+const std::string kGoldenSteim2 = std::string(EXAMPLES_DIR) + "/DM01_20240501_steim2.msd";
 
 TEST(Example, MatchesItsGenerator) {
   ScratchDirectory Work;
@@ -36,12 +37,15 @@ TEST(Example, MatchesItsGenerator) {
 }
 
 // The packing itself, byte for byte: every record of a fresh conversion is
-// the record kept in the examples, in file order and with "/streams".
+// the record kept in the examples, in file order, with "/streams", and with
+// "/streams" in Steim-2 ("/steim2").
 TEST(Example, ConvertsToItsGoldenFiles) {
   const struct {
     std::vector<std::string> Switches;
     std::string Golden;
-  } Cases[] = {{{}, kGolden}, {{"/streams"}, kGoldenByStream}};
+  } Cases[] = {{{}, kGolden},
+               {{"/streams"}, kGoldenByStream},
+               {{"/streams", "/steim2"}, kGoldenSteim2}};
   for (const auto& C : Cases) {
     ScratchDirectory Work;
     std::vector<std::string> Arguments = {kExample, "/o:out", "/i:" + kExportInfo};

@@ -9,271 +9,29 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
-#include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "blocks/byte_order.h"
 #include "records/steim1_packer.h"
+#include "records/tests/packer_comparison.h"
 #include "testsupport/reference_steim1.h"
 
 namespace drumlin {
 namespace {
 
+using namespace packer_test;
 using test::ReferenceSteim1Packer;
 
-struct PackedRecord {
-  std::vector<uint32_t> Words;  // all 63 frames, X0 and Xn included
-  int SampleCount;
-  bool operator==(const PackedRecord&) const = default;
-};
-
-// What a packer made of a stream: its records, and after each block the
-// number of differences still queued (which the rules fix as well: it
-// decides what a flush or a record boundary does with them).
-struct Packing {
-  std::vector<PackedRecord> Records;
-  std::vector<int> Queued;
-};
-
-// One block of input: its samples, and whether a gap comes before it (flush
-// and new run).
-struct InputBlock {
-  std::vector<int32_t> Samples;
-  bool GapBefore;
-};
-
-// How the converter's packer is fed: sample by sample, or each block's
-// first sample and then its differences stored in fields of at least
-// MinWidth bytes (1, 2 or 4), wider where a difference needs it.
-struct Feed {
-  bool Differences;
-  int MinWidth;
-  const char* Name;
-};
-
-constexpr Feed kFeeds[] = {{false, 0, "sample by sample"},
-                           {true, 1, "narrowest differences"},
-                           {true, 2, "differences of 16 bits or more"},
-                           {true, 4, "differences of 32 bits"}};
-
-// Packs the blocks the way the record file does and returns every record
-// written; Packer is the converter's or the reference packer.
-template <typename Packer>
-class RecordCollector {
- public:
-  explicit RecordCollector(Feed How) : How_(How) {}
-
-  Packing Pack(const std::vector<InputBlock>& Blocks) {
-    bool NeedRun = true;
-    for (const InputBlock& Block : Blocks) {
-      if (Block.GapBefore && !NeedRun) {
-        Flush();
-        NeedRun = true;
-      }
-      if (NeedRun) {
-        // A block without samples opens a run whose first sample is unknown.
-        Packer_.StartRun(Block.Samples.empty() ? 0 : Block.Samples[0], !Block.Samples.empty());
-        NeedRun = false;
-      }
-      bool Taken = false;
-      if constexpr (kTakesDifferences) {
-        if (How_.Differences) {
-          AddAsDifferences(Block.Samples);
-          Taken = true;
-        }
-      }
-      if (!Taken)
-        for (int32_t V : Block.Samples)
-          if (Packer_.AddSample(V)) Write();
-      Queued_.push_back(Packer_.DiffCount());
-    }
-    if (!NeedRun) Flush();
-    return {Records_, Queued_};
-  }
-
- private:
-  // The reference packer takes samples only.
-  static constexpr bool kTakesDifferences = std::is_same_v<Packer, Steim1Packer>;
-
-  template <typename Field>
-  void AddFields(const std::vector<int32_t>& Diffs) {
-    // Big-endian fields, as a block stores them.
-    std::vector<uint8_t> Bytes(Diffs.size() * sizeof(Field));
-    for (std::size_t I = 0; I < Diffs.size(); ++I)
-      for (std::size_t K = 0; K < sizeof(Field); ++K)
-        Bytes[I * sizeof(Field) + K] =
-            static_cast<uint8_t>(static_cast<uint32_t>(Diffs[I]) >> (8 * (sizeof(Field) - 1 - K)));
-    const uint8_t* Next = Bytes.data();
-    int Left = static_cast<int>(Diffs.size());
-    while (Left > 0) {
-      int Used = -1;
-      const bool Full = Packer_.template AddDifferences<Field>(Next, Left, Used);
-      ASSERT_GT(Used, 0);
-      ASSERT_LE(Used, Left);
-      if (!Full) {
-        ASSERT_EQ(Used, Left);
-      }
-      if (Full) Write();
-      Next += static_cast<std::size_t>(Used) * sizeof(Field);
-      Left -= Used;
-    }
-  }
-
-  void AddAsDifferences(const std::vector<int32_t>& Samples) {
-    if (Samples.empty()) return;
-    if (Packer_.AddSample(Samples[0])) Write();
-    std::vector<int32_t> Diffs;
-    int Width = How_.MinWidth;
-    for (std::size_t I = 1; I < Samples.size(); ++I) {
-      const int32_t D = static_cast<int32_t>(static_cast<uint32_t>(Samples[I]) -
-                                             static_cast<uint32_t>(Samples[I - 1]));
-      Diffs.push_back(D);
-      const int Size = Steim1Packer::DiffSize(D);
-      Width = std::max(Width, Size == 1 ? 1 : Size == 2 ? 2 : 4);
-    }
-    if (Width == 1)
-      AddFields<int8_t>(Diffs);
-    else if (Width == 2)
-      AddFields<int16_t>(Diffs);
-    else
-      AddFields<int32_t>(Diffs);
-  }
-
-  void Flush() {
-    if (Packer_.SampleCount() + Packer_.DiffCount() == 0) return;
-    while (Packer_.DiffCount() > 0)
-      if (Packer_.PackOneQueued()) Write();
-    Write();
-  }
-
-  void Write() {
-    if (Packer_.SampleCount() > 0) {
-      Packer_.CloseRecord();
-      // Every word as a number: the converter's packer keeps its closed
-      // frames as they stand in the file, the reference as native words.
-      PackedRecord Record{std::vector<uint32_t>(), Packer_.SampleCount()};
-      for (int F = 0; F < 63; ++F)
-        for (int W = 0; W < 16; ++W) {
-          const uint32_t Word = Packer_.Frames()[F][W];
-          Record.Words.push_back(kTakesDifferences ? BigEndian32(Word) : Word);
-        }
-      Records_.push_back(std::move(Record));
-    }
-    Packer_.StartNextRecord();
-  }
-
-  Feed How_;
-  Packer Packer_;
-  std::vector<PackedRecord> Records_;
-  std::vector<int> Queued_;
-};
-
-// The first place where two packings differ, or an empty text.
-std::string FirstDifference(const Packing& GotPacking, const Packing& RulesPacking) {
-  const std::vector<PackedRecord>& Got = GotPacking.Records;
-  const std::vector<PackedRecord>& Rules = RulesPacking.Records;
-  if (Got.size() != Rules.size())
-    return std::to_string(Got.size()) + " records where the rules make " +
-           std::to_string(Rules.size());
-  for (std::size_t R = 0; R < Rules.size(); ++R) {
-    if (Got[R].SampleCount != Rules[R].SampleCount)
-      return "record " + std::to_string(R) + ": " + std::to_string(Got[R].SampleCount) +
-             " samples where the rules pack " + std::to_string(Rules[R].SampleCount);
-    for (std::size_t W = 0; W < Rules[R].Words.size(); ++W)
-      if (Got[R].Words[W] != Rules[R].Words[W])
-        return "record " + std::to_string(R) + ", frame " + std::to_string(W / 16) + ", word " +
-               std::to_string(W % 16);
-  }
-  for (std::size_t B = 0; B < RulesPacking.Queued.size(); ++B)
-    if (GotPacking.Queued[B] != RulesPacking.Queued[B])
-      return "after block " + std::to_string(B) + ": " + std::to_string(GotPacking.Queued[B]) +
-             " differences queued where the rules keep " + std::to_string(RulesPacking.Queued[B]);
-  return "";
+void ExpectTheRecordsOfTheRules(const std::vector<InputBlock>& Blocks, const std::string& What) {
+  packer_test::ExpectTheRecordsOfTheRules<Steim1Packer, ReferenceSteim1Packer>(Blocks, What);
 }
 
 Packing RuleRecords(const std::vector<InputBlock>& Blocks) {
-  return RecordCollector<ReferenceSteim1Packer>(kFeeds[0]).Pack(Blocks);
-}
-
-void ExpectTheRecordsOfTheRules(const std::vector<InputBlock>& Blocks, const std::string& What) {
-  const Packing Rules = RuleRecords(Blocks);
-  for (const Feed& How : kFeeds)
-    EXPECT_EQ(FirstDifference(RecordCollector<Steim1Packer>(How).Pack(Blocks), Rules), "")
-        << What << ", " << How.Name;
-}
-
-// Kinds of difference streams, each stressing other word choices.
-enum class Kind { Quiet, Edges8, Mostly8, Mixed8And16, Sizes16, Mostly32, Sizes32, Extremes };
-
-int32_t NextDifference(Kind K, std::mt19937& Rng) {
-  auto Pick = [&](int32_t Lo, int32_t Hi) {
-    return std::uniform_int_distribution<int32_t>(Lo, Hi)(Rng);
-  };
-  switch (K) {
-    case Kind::Quiet: return Pick(-3, 3);
-    case Kind::Edges8: {  // 8-bit limits and the first values past them
-      static constexpr int32_t Edges[] = {-128, 127, -129, 128, 0, -1};
-      return Edges[Pick(0, Pick(0, 9) == 0 ? 5 : 1)];
-    }
-    case Kind::Mostly8: {
-      const int32_t Roll = Pick(0, 99);
-      if (Roll < 90) return Pick(-128, 127);
-      if (Roll < 97) return Pick(-32768, 32767);
-      return Pick(INT32_MIN, INT32_MAX);
-    }
-    case Kind::Mixed8And16:  // pairs chosen late by the fourth difference
-      return Pick(0, 3) == 0 ? Pick(-32768, 32767) : Pick(-128, 127);
-    case Kind::Sizes16: return Pick(-32768, 32767);
-    case Kind::Mostly32: {  // runs of 32-bit words broken by narrower ones, some late
-      const int32_t Roll = Pick(0, 99);
-      if (Roll < 85) return Pick(INT32_MIN, INT32_MAX);
-      if (Roll < 95) return Pick(-32768, 32767);
-      return Pick(-128, 127);
-    }
-    case Kind::Sizes32: return Pick(INT32_MIN, INT32_MAX);
-    case Kind::Extremes: {  // wrap-around and the X0 mark value as samples
-      static constexpr int32_t Jumps[] = {INT32_MAX, INT32_MIN, 1, -1, 127, -128};
-      return Jumps[Pick(0, 5)];
-    }
-  }
-  return 0;
-}
-
-std::vector<InputBlock> RandomBlocks(Kind K, uint32_t Seed, int TotalSamples) {
-  std::mt19937 Rng(Seed);
-  std::vector<InputBlock> Blocks;
-  uint32_t Value =
-      K == Kind::Extremes ? static_cast<uint32_t>(INT32_MAX) - 2 : static_cast<uint32_t>(Rng());
-  int Made = 0;
-  while (Made < TotalSamples) {
-    InputBlock Block;
-    const int Roll = std::uniform_int_distribution<int>(0, 19)(Rng);
-    Block.GapBefore = Roll == 0;
-    // Sizes of real blocks (up to 1000 samples), some empty.
-    const int Count = Roll == 1 ? 0 : std::uniform_int_distribution<int>(1, 1000)(Rng);
-    if (Block.GapBefore) Value = static_cast<uint32_t>(Rng());
-    for (int I = 0; I < Count; ++I) {
-      Value += static_cast<uint32_t>(NextDifference(K, Rng));
-      Block.Samples.push_back(static_cast<int32_t>(Value));
-    }
-    Made += Count;
-    Blocks.push_back(std::move(Block));
-  }
-  return Blocks;
+  return packer_test::RuleRecords<ReferenceSteim1Packer>(Blocks);
 }
 
 TEST(Steim1FastPath, RandomStreamsGiveTheRecordsOfThePackingRules) {
-  const struct {
-    Kind K;
-    const char* Name;
-  } Kinds[] = {{Kind::Quiet, "quiet"},          {Kind::Edges8, "8-bit edges"},
-               {Kind::Mostly8, "mostly 8-bit"}, {Kind::Mixed8And16, "8 and 16 bits"},
-               {Kind::Sizes16, "16-bit"},       {Kind::Mostly32, "mostly 32-bit"},
-               {Kind::Sizes32, "32-bit"},       {Kind::Extremes, "extremes"}};
-  for (const auto& Each : Kinds)
+  for (const auto& Each : kKinds)
     for (uint32_t Seed = 1; Seed <= 6; ++Seed)
       ExpectTheRecordsOfTheRules(RandomBlocks(Each.K, Seed, 60000),
                                  std::string(Each.Name) + ", seed " + std::to_string(Seed));
@@ -340,28 +98,10 @@ TEST(Steim1FastPath, HandPickedStreams) {
   EXPECT_EQ(Records[1].SampleCount, 1);
 }
 
-// The comparison itself: a stream changed in one sample, or packed with one
-// more flush, must be seen to differ from the rules' records.
+// The comparison itself sees a single sample changed and one more flush.
 TEST(Steim1FastPath, ComparisonSeesPlantedFaults) {
-  const std::vector<InputBlock> Blocks = RandomBlocks(Kind::Mostly8, 99, 20000);
-  const Packing Rules = RuleRecords(Blocks);
-  ASSERT_EQ(FirstDifference(RecordCollector<Steim1Packer>(kFeeds[1]).Pack(Blocks), Rules), "");
-
-  std::vector<InputBlock> OneSample = Blocks;
-  for (InputBlock& Block : OneSample)
-    if (Block.Samples.size() > 500) {
-      Block.Samples[300] += 1;  // one difference up, the next one down
-      break;
-    }
-  EXPECT_NE(FirstDifference(RecordCollector<Steim1Packer>(kFeeds[1]).Pack(OneSample), Rules), "");
-
-  std::vector<InputBlock> OneFlush = Blocks;
-  std::size_t Middle = OneFlush.size() / 2;
-  while (OneFlush[Middle].GapBefore || OneFlush[Middle].Samples.empty()) ++Middle;
-  OneFlush[Middle].GapBefore = true;
-  for (const Feed& How : kFeeds)
-    EXPECT_NE(FirstDifference(RecordCollector<Steim1Packer>(How).Pack(OneFlush), Rules), "")
-        << How.Name;
+  ExpectPlantedFaultsSeen<Steim1Packer, ReferenceSteim1Packer>(
+      RandomBlocks(Kind::Mostly8, 99, 20000));
 }
 
 }  // namespace

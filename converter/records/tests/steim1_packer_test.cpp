@@ -6,28 +6,13 @@
 #include <climits>
 #include <vector>
 
+#include "records/tests/packer_comparison.h"
+
 namespace drumlin {
 namespace {
 
-struct PackedWord {
-  uint32_t Code;
-  uint32_t Word;
-  bool operator==(const PackedWord&) const = default;
-};
-
-// The data words of the current record in the order they were filled:
-// frame 0 words 3 to 15, then words 1 to 15 of each further frame, up to the
-// first word whose code is still 00.
-std::vector<PackedWord> DataWords(const Steim1Packer& Packer) {
-  std::vector<PackedWord> Words;
-  for (int F = 0; F < Steim1Packer::kFrameCount; ++F)
-    for (int W = F == 0 ? 3 : 1; W < Steim1Packer::kWordsPerFrame; ++W) {
-      const uint32_t Code = Packer.Word(F, 0) >> (2 * (15 - W)) & 3u;
-      if (Code == 0) return Words;
-      Words.push_back({Code, Packer.Word(F, W)});
-    }
-  return Words;
-}
+using packer_test::DataWords;
+using packer_test::PackedWord;
 
 // The oldest difference a word holds, sign-extended from its width.
 int32_t FirstDifference(const PackedWord& W) {

@@ -1,0 +1,175 @@
+// Single Steim-2 words gathered straight from a block's stored differences
+// (big-endian fields of 8, 16 or 32 bits), with the processor's bit
+// extraction where it has a fast one, for the Steim-2 packer.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "blocks/byte_order.h"
+#include "records/steim1_words.h"
+#include "records/steim2_words.h"
+
+namespace drumlin::steim2 {
+
+using steim1::LoadDiff;
+
+// The eight big-endian 8-bit fields at Data as one number, the first in the
+// top byte.
+inline uint64_t Load64(const uint8_t* Data) {
+  uint64_t X;
+  std::memcpy(&X, Data, sizeof X);
+  return kHostIsBigEndian ? X : ByteSwap64(X);
+}
+
+// The bits of the fields of the word of layout L (0 to 3) among eight 8-bit
+// differences, the first in the top byte: the low bits of its 7 - L bytes.
+struct ByteFields {
+  uint64_t Mask;
+  uint8_t Bytes, Units, Halves, Drop;  // the shifts that gather them (ByteWord)
+  uint32_t Top;                        // the word's own top bits
+};
+inline constexpr ByteFields kByteFields[4] = {
+    {0x0F0F0F0F0F0F0F00u, 4, 8, 16, 4, 2u << 30},
+    {0x1F1F1F1F1F1F0000u, 3, 6, 12, 10, 1u << 30},
+    {0x3F3F3F3F3F000000u, 2, 4, 8, 18, 0u},
+    {0xFFFFFFFF00000000u, 0, 0, 0, 32, 0u},
+};
+
+// The bits of Value that Mask selects, in their order, in the low bits of
+// the result: the processor's own instruction (BMI2 pext) where it has one
+// and does it fast (FastBitExtract), else none is used.
+inline uint64_t BitExtract(uint64_t Value, uint64_t Mask) {
+#if defined(__x86_64__)
+  uint64_t Bits;
+  asm("pextq %2, %1, %0" : "=r"(Bits) : "r"(Value), "r"(Mask));
+  return Bits;
+#else
+  uint64_t Bits = 0;
+  for (int Out = 0; Mask != 0; Mask &= Mask - 1, ++Out)
+    Bits |= (Value >> __builtin_ctzll(Mask) & 1u) << Out;
+  return Bits;
+#endif
+}
+
+// Whether BitExtract is the processor's and fast: chosen once, for
+// processors that run it in one step (not the AMD ones before Zen 3, which
+// take many); tests switch it to hold both ways of making words against
+// the rules.
+inline bool& FastBitExtract() {
+  static bool Fast = [] {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") &&
+           (__builtin_cpu_is("intel") || __builtin_cpu_is("znver3"));
+#else
+    return false;
+#endif
+  }();
+  return Fast;
+}
+
+// The word of layout L (0 to 3) from eight 8-bit differences, the first in
+// the top byte of Eight (the first 7 - L of them the word's), as a native
+// value. With the processor's bit extraction, the fields in one step;
+// without, their low bits gathered pairwise: bytes into 16-bit units, units
+// into halves, halves into the whole; then the fields past the word's
+// shifted out.
+template <bool Extract>
+DRUMLIN_HOT uint32_t ByteWord(uint64_t Eight, int L) {
+  const ByteFields& G = kByteFields[L];
+  if constexpr (Extract) return G.Top | static_cast<uint32_t>(BitExtract(Eight, G.Mask));
+  // Each step keeps the lower part of every pair and moves the upper part
+  // down next to it.
+  uint64_t X = Eight & G.Mask;
+  uint64_t Lower = X & 0x00FF00FF00FF00FFu;
+  X = Lower | (X ^ Lower) >> G.Bytes;
+  Lower = X & 0x0000FFFF0000FFFFu;
+  X = Lower | (X ^ Lower) >> G.Units;
+  Lower = X & 0x00000000FFFFFFFFu;
+  X = Lower | (X ^ Lower) >> G.Halves;
+  return G.Top | static_cast<uint32_t>(X >> G.Drop);
+}
+
+// The word of layout 4 or 5 (three 10-bit or two 15-bit differences) from
+// four 16-bit differences, the first in the top bits of Four: their low
+// bits gathered as in ByteWord, from 16-bit units on.
+DRUMLIN_HOT uint32_t UnitWord(uint64_t Four, int L) {
+  const bool Three = L == 4;
+  uint64_t X = Four & (Three ? 0x03FF03FF03FF0000u : 0x7FFF7FFF00000000u);
+  X = (X & 0x0000FFFF0000FFFFu) | ((X & 0xFFFF0000FFFF0000u) >> (Three ? 6 : 1));
+  X = (X & 0x00000000FFFFFFFFu) | ((X & 0xFFFFFFFF00000000u) >> (Three ? 12 : 2));
+  return (Three ? 3u << 30 : 2u << 30) | static_cast<uint32_t>(X >> (Three ? 10 : 30));
+}
+
+// The low bytes of the four big-endian 16-bit fields at Data, the first in
+// the top byte: for differences that fit 8 bits, their 8-bit fields.
+inline uint32_t LowBytes4(const uint8_t* Data) {
+  uint64_t X = Load64(Data) & 0x00FF00FF00FF00FFu;
+  X = (X | X >> 8) & 0x0000FFFF0000FFFFu;
+  return static_cast<uint32_t>(X | X >> 16);
+}
+
+// The bits of the fields of the word of layout L among eight 16-bit or
+// four 32-bit fields, the first on top: in the first eight bytes and in the
+// next eight, gathered by BitExtract and the first part shifted over the
+// second.
+struct WideFields {
+  uint64_t First, Second;
+  int Shift;
+};
+inline constexpr WideFields kFields16[kLayoutCount] = {
+    {0x000F000F000F000Fu, 0x000F000F000F0000u, 12},
+    {0x001F001F001F001Fu, 0x001F001F00000000u, 10},
+    {0x003F003F003F003Fu, 0x003F000000000000u, 6},
+    {0x00FF00FF00FF00FFu, 0, 0},
+    {0x03FF03FF03FF0000u, 0, 0},
+    {0x7FFF7FFF00000000u, 0, 0},
+    {0xFFFF000000000000u, 0, 0},  // the one 16-bit field, to be sign-extended
+};
+inline constexpr WideFields kFields32[kLayoutCount] = {
+    {},
+    {},
+    {},  // five to seven fields: more than sixteen bytes
+    {0x000000FF000000FFu, 0x000000FF000000FFu, 16},
+    {0x000003FF000003FFu, 0x000003FF00000000u, 10},
+    {0x00007FFF00007FFFu, 0, 0},
+    {0x3FFFFFFF00000000u, 0, 0},
+};
+
+// The word of layout L that starts with the field at Data, as a native
+// value: the fields of the whole window of seven, and past it up to a
+// 64-bit load's end, must be readable. With the processor's bit extraction
+// the fields are gathered in one or two steps; without, fields of 16 bits
+// are narrowed to bytes (for layouts of 8 bits or less) or gathered
+// pairwise (10 and 15 bits), each way made and the layout's taken without a
+// branch.
+template <typename Field, bool Extract>
+DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
+  const uint32_t Top = kLayouts[L].Top << 30;
+  if constexpr (sizeof(Field) == 1) {
+    return ByteWord<Extract>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
+  } else if constexpr (sizeof(Field) == 2 && Extract) {
+    const WideFields& G = kFields16[L];
+    const uint32_t Bits = static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                                BitExtract(Load64(Data + 8), G.Second));
+    if (L == 6) return Top | (static_cast<uint32_t>(static_cast<int16_t>(Bits)) & 0x3FFFFFFFu);
+    return Top | Bits;
+  } else if constexpr (sizeof(Field) == 2) {
+    const uint32_t Narrow =
+        ByteWord<false>(uint64_t{LowBytes4(Data)} << 32 | LowBytes4(Data + 8), L < 3 ? L : 3);
+    const uint32_t Units = UnitWord(Load64(Data), L);
+    const uint32_t Single =
+        1u << 30 | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
+    return L <= 3 ? Narrow : L < 6 ? Units : Single;
+  } else {
+    if (Extract && L >= 3) {
+      const WideFields& G = kFields32[L];
+      return Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                         BitExtract(Load64(Data + 8), G.Second));
+    }
+    return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
+  }
+}
+
+}  // namespace drumlin::steim2
