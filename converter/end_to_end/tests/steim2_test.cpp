@@ -127,11 +127,12 @@ std::vector<std::string> Steim1Lines(const ProgramRun& Run) {
   return Lines;
 }
 
-// The lines of a run but those that count the records archived.
+// The lines of a run but those that count the records staged for the
+// archive and archived.
 std::vector<std::string> Messages(const ProgramRun& Run) {
   std::vector<std::string> Lines;
   for (const std::string& L : Run.Lines)
-    if (L.rfind("Archived ", 0) != 0) Lines.push_back(L);
+    if (L.rfind("Archived ", 0) != 0 && L.rfind("Staged ", 0) != 0) Lines.push_back(L);
   return Lines;
 }
 
@@ -176,8 +177,8 @@ TEST(Steim2, EveryModeAndDestinationHoldsTheSamplesOfTheSteim1Records) {
     const std::map<std::string, Series> Expected = SeriesOf(Steim1);
     EXPECT_EQ(Expected.size(), 4u) << M.Name;
     EXPECT_TRUE(SeriesOf(Steim2) == Expected) << M.Name;
-    // The same messages (but the count of records archived), none of
-    // Steim-1 records.
+    // The same messages (but the counts of records staged and archived),
+    // none of Steim-1 records.
     EXPECT_EQ(Messages(Steim2Run), Messages(Steim1Run)) << M.Name;
     EXPECT_TRUE(Steim1Lines(Steim2Run).empty()) << M.Name;
   }
