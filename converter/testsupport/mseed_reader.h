@@ -1,7 +1,8 @@
 // Reads a miniSEED file back with libmseed, independently of the converter's
 // own record code: every 4096-byte record is parsed and its samples decoded.
-// Every use of libmseed in the converter's tests goes through here (the
-// viewers, in viewer/, read miniSEED of any kind through their own reader).
+// The converter's tests read records with libmseed through here, and pack
+// them with it through mseed_packer.h (the viewers, in viewer/, read
+// miniSEED of any kind through their own reader).
 #pragma once
 
 #include <cstdint>
