@@ -158,8 +158,13 @@ for span in day week month; do
     t+=("$took_us")
   done
   took[$span]=$(median "${t[@]}")
-  rm -rf "$work/arch"
-  kb[$span]=$("$bench/peak_memory_run" "$drumlin" "$work/$span/*.YCF" "/sds:$work/arch" /streams /net:XX | tail -1)
+  # Peak memory moves by a few pages from run to run: the median of three.
+  m=()
+  for ((i = 0; i < 3; i++)); do
+    rm -rf "$work/arch"
+    m+=("$("$bench/peak_memory_run" "$drumlin" "$work/$span/*.YCF" "/sds:$work/arch" /streams /net:XX | tail -1)")
+  done
+  kb[$span]=$(median "${m[@]}")
   hours=$(ls "$work/$span" | wc -l)
   echo "   $span: $hours hourly files in one run, $(awk -v t="${took[$span]}" 'BEGIN { printf "%.3f", t / 1e6 }') s" \
     "($(awk -v t="${took[$span]}" -v h="$hours" 'BEGIN { printf "%.2f", t / h / 1000 }') ms an hour)," \
