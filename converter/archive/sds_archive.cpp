@@ -60,19 +60,16 @@ struct Placed {
 };
 
 // Removes ".NAME.new", which a process of an earlier version made only
-// under the lock of the day file NAME: once that lock is free, it is left
-// over.
+// under the lock of the day file NAME: where that lock is free, the file is
+// left over. Where a process holds it, the file may be its, and it stays:
+// the run does not wait, since it may hold other day files' locks.
 void RemoveEarlierTemporary(int FolderFd, const std::string& Hidden) {
   const std::string Name = Hidden.substr(1, Hidden.size() - 5);
   const int Fd = ::openat(FolderFd, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (Fd >= 0) {
-    struct flock Whole {};
-    Whole.l_type = F_RDLCK;
-    Whole.l_whence = SEEK_SET;
-    while (::fcntl(Fd, F_OFD_SETLKW, &Whole) != 0 && errno == EINTR) {
-    }
-  }
-  ::unlinkat(FolderFd, Hidden.c_str(), 0);
+  struct flock Whole {};
+  Whole.l_type = F_RDLCK;
+  Whole.l_whence = SEEK_SET;
+  if (Fd < 0 || ::fcntl(Fd, F_OFD_SETLK, &Whole) == 0) ::unlinkat(FolderFd, Hidden.c_str(), 0);
   if (Fd >= 0) ::close(Fd);
 }
 
