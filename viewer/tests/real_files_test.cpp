@@ -57,7 +57,17 @@ Totals LibmseedTotals(const std::string& Path, bool Drawable) {
   return T;
 }
 
-TEST(RealFiles, AreListedWithTheRecordsAndSamplesLibmseedFinds) {
+// The real recordings, where they are beside the project; without them
+// there is nothing to read.
+class RealFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(kRealData))
+      GTEST_SKIP() << "no real recordings at " << kRealData;
+  }
+};
+
+TEST_F(RealFiles, AreListedWithTheRecordsAndSamplesLibmseedFinds) {
   ScratchDirectory Work;
   const std::vector<std::string> Names = RealFiles();
   ASSERT_GE(Names.size(), 18u) << kRealData;
@@ -120,7 +130,7 @@ int Count(const ProgramRun& Run, const std::string& Word) {
   }));
 }
 
-TEST(RealFiles, AreDrawnWithTheRecordsAndSamplesLibmseedFinds) {
+TEST_F(RealFiles, AreDrawnWithTheRecordsAndSamplesLibmseedFinds) {
   ScratchDirectory Work;
   for (const std::string& Name : RealFiles()) {
     const std::string Path = kRealData + "/" + Name;
