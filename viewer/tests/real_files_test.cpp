@@ -34,7 +34,7 @@ const std::map<std::string, std::string> kProblems = {
     {"not.mseed", "no data record in it"},
 };
 
-std::vector<std::string> RealFiles() {
+std::vector<std::string> RealFileNames() {
   std::vector<std::string> Names;
   for (const auto& Entry : std::filesystem::directory_iterator(kRealData))
     if (Entry.path().filename() != "README.md") Names.push_back(Entry.path().filename().string());
@@ -69,7 +69,7 @@ class RealFiles : public ::testing::Test {
 
 TEST_F(RealFiles, AreListedWithTheRecordsAndSamplesLibmseedFinds) {
   ScratchDirectory Work;
-  const std::vector<std::string> Names = RealFiles();
+  const std::vector<std::string> Names = RealFileNames();
   ASSERT_GE(Names.size(), 18u) << kRealData;
   for (const std::string& Name : Names) {
     const std::string Path = kRealData + "/" + Name;
@@ -132,7 +132,7 @@ int Count(const ProgramRun& Run, const std::string& Word) {
 
 TEST_F(RealFiles, AreDrawnWithTheRecordsAndSamplesLibmseedFinds) {
   ScratchDirectory Work;
-  for (const std::string& Name : RealFiles()) {
+  for (const std::string& Name : RealFileNames()) {
     const std::string Path = kRealData + "/" + Name;
     const Totals Want = LibmseedTotals(Path, true);
     const ProgramRun Run = RunMsdPlot({"-o", "real.png", Path}, Work.Path());
