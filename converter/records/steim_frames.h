@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
+#include "records/bit_extract.h"
 
 namespace drumlin {
 
@@ -83,16 +84,8 @@ class SteimFrames {
   // (one a byte, readable 16 past the last). The record must have room for
   // all of them; true when the last filled it.
   bool PutWords(const uint32_t* Stored, const uint8_t* Codes, int Count) {
-    return PutInFrames(Count, [&](uint32_t* Out, int Slot, int Placed) {
-      if (Placed == kDataWordsPerFrame)  // a whole frame, in one fixed copy
-        std::memcpy(Out, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
-      else
-        for (int K = 0; K < Placed; ++K) Out[K] = Stored[K];
-      const uint32_t Bits = CodesOf15(Codes) >> (2 * Slot);
-      Stored += Placed;
-      Codes += Placed;
-      return Bits;
-    });
+    return FastBitExtract() ? PutWordsOf<true>(Stored, Codes, Count)
+                            : PutWordsOf<false>(Stored, Codes, Count);
   }
 
   // Completes the data area: the control words in place, the words after
@@ -136,14 +129,30 @@ class SteimFrames {
     return Full();
   }
 
+  template <bool Extract>
+  bool PutWordsOf(const uint32_t* Stored, const uint8_t* Codes, int Count) {
+    return PutInFrames(Count, [&](uint32_t* Out, int Slot, int Placed) {
+      if (Placed == kDataWordsPerFrame)  // a whole frame, in one fixed copy
+        std::memcpy(Out, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
+      else
+        for (int K = 0; K < Placed; ++K) Out[K] = Stored[K];
+      const uint32_t Bits = CodesOf15<Extract>(Codes) >> (2 * Slot);
+      Stored += Placed;
+      Codes += Placed;
+      return Bits;
+    });
+  }
+
   // The 2-bit codes of 15 words (one a byte, 16 readable), the first in
   // bits 29-28 and the fifteenth in bits 1-0: the bytes' low bits gathered
-  // pairwise.
+  // by the processor's bit extraction, or pairwise.
+  template <bool Extract>
   static uint32_t CodesOf15(const uint8_t* Codes) {
     const auto Eight = [](const uint8_t* At) {
       uint64_t X;
       std::memcpy(&X, At, sizeof X);
       if constexpr (!kHostIsBigEndian) X = ByteSwap64(X);
+      if constexpr (Extract) return static_cast<uint32_t>(BitExtract(X, 0x0303030303030303u));
       X &= 0x0303030303030303u;
       X = (X & 0x00FF00FF00FF00FFu) | (X & 0xFF00FF00FF00FF00u) >> 6;
       X = (X & 0x0000FFFF0000FFFFu) | (X & 0xFFFF0000FFFF0000u) >> 12;

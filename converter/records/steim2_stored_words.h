@@ -1,0 +1,120 @@
+// The Steim-2 words of a block's stored differences (big-endian fields of
+// 8, 16 or 32 bits), for the Steim-2 packer. The places are taken in steps
+// of up to kStepPlaces, each step's layouts found at once from the fit
+// masks of its 64 differences (steim2_step_layouts.h). Words of the layout
+// of the run of the kind of data (StoredRun) are made several at a time,
+// up to the first place of another layout where a word begins and again
+// after the last such place of the step; the words between are made one
+// by one, each of the layout of its place.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "blocks/byte_order.h"
+#include "records/steim1_words.h"
+#include "records/steim2_gather.h"
+#include "records/steim2_run_words.h"
+#include "records/steim2_step_layouts.h"
+#include "records/steim2_words.h"
+
+namespace drumlin::steim2 {
+
+template <typename Field>
+class StoredWords {
+ public:
+  // Fields readable past the last difference of Data: a step's.
+  static constexpr int kReadablePast = kStepDiffs;
+
+  // For the differences at Data, followed by kReadablePast fields of 0.
+  explicit StoredWords(const uint8_t* Data) : Data_(Data) {}
+
+  // The words of the places from At on, up to Places (whose seven
+  // differences are there) and as many as Room, into Words (as they stand
+  // in the file) and their codes into Codes, each with room for 16 more.
+  // Sets At past the last word's differences and Last to the last word's
+  // place; returns the words made. Stops at a place whose difference fits
+  // no word, with Beyond set.
+  int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
+           bool& Beyond) const {
+    return FastBitExtract() ? MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond)
+                            : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
+  }
+
+ private:
+  using Run = StoredRun<Field>;
+
+  template <bool Extract>
+  int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
+                bool& Beyond) const {
+    // The places of the run's words from a place on, within 64 places.
+    constexpr uint64_t kEvery = Run::kTake == 1   ? ~uint64_t{0}
+                                : Run::kTake == 2 ? 0x5555555555555555u
+                                                  : 0x1111111111111111u;
+    static constexpr uint8_t kCodes[kLayoutCount] = {3, 3, 3, 1, 2, 2, 2};
+    // Kept apart from the words and codes stored, which could alias them.
+    const uint8_t* const Data = Data_;
+    int Here = At, LastHere = Last, Made = 0;
+    bool Stop = false;
+    while (Here < Places && Made < Room && !Stop) {
+      const uint8_t* const From = Data + sizeof(Field) * static_cast<std::size_t>(Here);
+      const StepLayouts<Field> Step{StepFits<Field>(From)};
+      // The step's places where a word may begin, and those of them whose
+      // word would not be the run's.
+      const int Limit = std::min(kStepPlaces, Places - Here);
+      const uint64_t Others = ~Step.Is(Run::kLayout) & ((uint64_t{1} << Limit) - 1u);
+      // The run's words from place B on, up to the first place of another
+      // layout where a word begins; the place after them.
+      const auto RunWords = [&](int B) {
+        const uint64_t Stops = Others >> B & kEvery;
+        int Many = Stops != 0 ? __builtin_ctzll(Stops) / Run::kTake
+                              : (Limit - B + Run::kTake - 1) / Run::kTake;
+        Many = std::min(Many, Room - Made);
+        while (Many > 0) {
+          Run::Put(From + sizeof(Field) * static_cast<std::size_t>(B), Words + Made);
+          std::memset(Codes + Made, kCodes[Run::kLayout], Run::kWords);
+          const int Put = std::min(Many, Run::kWords);
+          Made += Put;
+          Many -= Put;
+          LastHere = Here + B + Run::kTake * (Put - 1);
+          B += Run::kTake * Put;
+        }
+        return B;
+      };
+      int B = RunWords(0);
+      if (B < Limit && Made < Room) {
+        // Word by word up to the step's last place of another layout.
+        const int LastOther = 63 - __builtin_clzll(Others);
+        uint64_t P0 = Step.Planes[0] >> B, P1 = Step.Planes[1] >> B, P2 = Step.Planes[2] >> B;
+        while (B <= LastOther && B < Limit && Made < Room) {
+          const int L = static_cast<int>((P2 & 1u) << 2 | (P1 & 1u) << 1 | (P0 & 1u));
+          if (L == kBeyond30Bits) {
+            Stop = true;
+            break;
+          }
+          Words[Made] = BigEndian32(
+              StoredWord<Field, Extract>(From + sizeof(Field) * static_cast<std::size_t>(B), L));
+          Codes[Made] = kCodes[L];
+          ++Made;
+          LastHere = Here + B;
+          const int Take = kLayouts[L].Count;
+          B += Take;
+          P0 >>= Take;
+          P1 >>= Take;
+          P2 >>= Take;
+        }
+        if (!Stop && B < Limit) B = RunWords(B);
+      }
+      Here += B;
+    }
+    At = Here;
+    Last = LastHere;
+    Beyond = Stop;
+    return Made;
+  }
+
+  const uint8_t* Data_;
+};
+
+}  // namespace drumlin::steim2
