@@ -30,7 +30,7 @@ struct ByteFields {
   uint8_t Bytes, Units, Halves, Drop;  // the shifts that gather them (ByteWord)
   uint32_t Top;                        // the word's own top bits
 };
-inline constexpr ByteFields kByteFields[4] = {
+static constexpr ByteFields kByteFields[4] = {
     {0x0F0F0F0F0F0F0F00u, 4, 8, 16, 4, 2u << 30},
     {0x1F1F1F1F1F1F0000u, 3, 6, 12, 10, 1u << 30},
     {0x3F3F3F3F3F000000u, 2, 4, 8, 18, 0u},
@@ -86,7 +86,7 @@ struct WideFields {
   uint64_t First, Second;
   int Shift;
 };
-inline constexpr WideFields kFields16[kLayoutCount] = {
+static constexpr WideFields kFields16[kLayoutCount] = {
     {0x000F000F000F000Fu, 0x000F000F000F0000u, 12},
     {0x001F001F001F001Fu, 0x001F001F00000000u, 10},
     {0x003F003F003F003Fu, 0x003F000000000000u, 6},
@@ -95,7 +95,7 @@ inline constexpr WideFields kFields16[kLayoutCount] = {
     {0x7FFF7FFF00000000u, 0, 0},
     {0xFFFF000000000000u, 0, 0},  // the one 16-bit field, to be sign-extended
 };
-inline constexpr WideFields kFields32[kLayoutCount] = {
+static constexpr WideFields kFields32[kLayoutCount] = {
     {},
     {},
     {},  // five to seven fields: more than sixteen bytes
@@ -104,23 +104,28 @@ inline constexpr WideFields kFields32[kLayoutCount] = {
     {0x00007FFF00007FFFu, 0, 0},
     {0x3FFFFFFF00000000u, 0, 0},
 };
+// The word's own top bits, by layout.
+static constexpr uint32_t kTops[kLayoutCount] = {2u << 30, 1u << 30, 0,       0,
+                                                 3u << 30, 2u << 30, 1u << 30};
 
 // The word of layout L that starts with the field at Data, as a native
 // value: the fields of the whole window of seven, and past it up to a
 // 64-bit load's end, must be readable. With the processor's bit extraction
-// the fields are gathered in one or two steps; without, fields of 16 bits
-// are narrowed to bytes (for layouts of 8 bits or less) or gathered
-// pairwise (10 and 15 bits), each way made and the layout's taken without a
-// branch.
+// the fields are gathered in one step where four 16-bit or two 32-bit
+// fields hold them, else in two; without, fields of 16 bits are narrowed
+// to bytes (for layouts of 8 bits or less) or gathered pairwise (10 and 15
+// bits), each way made and the layout's taken without a branch.
 template <typename Field, bool Extract>
 DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
-  const uint32_t Top = kLayouts[L].Top << 30;
+  const uint32_t Top = kTops[L];
   if constexpr (sizeof(Field) == 1) {
     return ByteWord<Extract>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
   } else if constexpr (sizeof(Field) == 2 && Extract) {
     const WideFields& G = kFields16[L];
-    const uint32_t Bits = static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
-                                                BitExtract(Load64(Data + 8), G.Second));
+    if (L < 3)
+      return Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                         BitExtract(Load64(Data + 8), G.Second));
+    const uint32_t Bits = static_cast<uint32_t>(BitExtract(Load64(Data), G.First));
     if (L == 6) return Top | (static_cast<uint32_t>(static_cast<int16_t>(Bits)) & 0x3FFFFFFFu);
     return Top | Bits;
   } else if constexpr (sizeof(Field) == 2) {

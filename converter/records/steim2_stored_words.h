@@ -85,25 +85,36 @@ class StoredWords {
       int B = RunWords(0);
       if (B < Limit && Made < Room) {
         // Word by word up to the step's last place of another layout.
-        const int LastOther = 63 - __builtin_clzll(Others);
+        const int End = std::min(64 - __builtin_clzll(Others), Limit);
         uint64_t P0 = Step.Planes[0] >> B, P1 = Step.Planes[1] >> B, P2 = Step.Planes[2] >> B;
-        while (B <= LastOther && B < Limit && Made < Room) {
-          const int L = static_cast<int>((P2 & 1u) << 2 | (P1 & 1u) << 1 | (P0 & 1u));
-          if (L == kBeyond30Bits) {
+        // The field of the next word's first difference, and of the last word's.
+        const uint8_t* First = From + sizeof(Field) * static_cast<std::size_t>(B);
+        const uint8_t* const FirstEnd = From + sizeof(Field) * static_cast<std::size_t>(End);
+        const uint8_t* LastFirst = First;
+        uint32_t* Word = Words + Made;
+        uint8_t* Code = Codes + Made;
+        uint32_t* const WordsEnd = Words + Room;
+        while (First < FirstEnd && Word < WordsEnd) {
+          // (Differences of 8 bits take layouts 0 to 3 only.)
+          const int L = static_cast<int>((sizeof(Field) == 1 ? 0 : (P2 & 1u) << 2) |
+                                         (P1 & 1u) << 1 | (P0 & 1u));
+          if (sizeof(Field) == 4 && L == kBeyond30Bits) {
             Stop = true;
             break;
           }
-          Words[Made] = BigEndian32(
-              StoredWord<Field, Extract>(From + sizeof(Field) * static_cast<std::size_t>(B), L));
-          Codes[Made] = kCodes[L];
-          ++Made;
-          LastHere = Here + B;
-          const int Take = kLayouts[L].Count;
-          B += Take;
+          *Word++ = BigEndian32(StoredWord<Field, Extract>(First, L));
+          *Code++ = kCodes[L];
+          LastFirst = First;
+          const int Take = kWindow - L;
+          First += sizeof(Field) * static_cast<std::size_t>(Take);
           P0 >>= Take;
           P1 >>= Take;
-          P2 >>= Take;
+          if constexpr (sizeof(Field) > 1) P2 >>= Take;
         }
+        Made = static_cast<int>(Word - Words);
+        B = static_cast<int>((First - From) / static_cast<std::ptrdiff_t>(sizeof(Field)));
+        LastHere = Here + static_cast<int>((LastFirst - From) /
+                                           static_cast<std::ptrdiff_t>(sizeof(Field)));
         if (!Stop && B < Limit) B = RunWords(B);
       }
       Here += B;
