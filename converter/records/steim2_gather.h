@@ -23,19 +23,52 @@ inline uint64_t Load64(const uint8_t* Data) {
   return kHostIsBigEndian ? X : ByteSwap64(X);
 }
 
-// The bits of the fields of the word of layout L (0 to 3) among eight 8-bit
-// differences, the first in the top byte: the low bits of its 7 - L bytes.
-struct ByteFields {
+// The word of each layout as one bit extraction makes it from the eight
+// bytes at its first field (the first field on top), where they hold all
+// of its fields and each field's bits are the word's (Whole): the fields'
+// bits; the word's own top bits, its code and the differences it takes.
+// Indexed by the layout, and by 7 for a difference beyond 30 bits (no
+// word); sixteen bytes each.
+struct WordKind {
   uint64_t Mask;
-  uint8_t Bytes, Units, Halves, Drop;  // the shifts that gather them (ByteWord)
-  uint32_t Top;                        // the word's own top bits
+  uint32_t Top;
+  uint8_t Code;
+  uint8_t Take;
+  bool Whole;
 };
-static constexpr ByteFields kByteFields[4] = {
-    {0x0F0F0F0F0F0F0F00u, 4, 8, 16, 4, 2u << 30},
-    {0x1F1F1F1F1F1F0000u, 3, 6, 12, 10, 1u << 30},
-    {0x3F3F3F3F3F000000u, 2, 4, 8, 18, 0u},
-    {0xFFFFFFFF00000000u, 0, 0, 0, 32, 0u},
+
+template <typename Field>
+constexpr WordKind KindOf(int L) {
+  if (L == kBeyond30Bits) return {0, 0, 0, 1, false};
+  constexpr int kFieldBits = 8 * static_cast<int>(sizeof(Field));
+  const Layout& Y = kLayouts[L];
+  WordKind Kind{0, Y.Top << 30, static_cast<uint8_t>(Y.Code), static_cast<uint8_t>(Y.Count),
+                Y.Count * kFieldBits <= 64 && Y.Bits <= kFieldBits};
+  if (Kind.Whole)
+    for (int K = 0; K < Y.Count; ++K)
+      Kind.Mask |= ((uint64_t{1} << Y.Bits) - 1u) << (64 - kFieldBits * (K + 1));
+  return Kind;
+}
+
+template <typename Field>
+struct WordKinds {
+  static constexpr WordKind kOf[kBeyond30Bits + 1] = {
+      KindOf<Field>(0), KindOf<Field>(1), KindOf<Field>(2), KindOf<Field>(3),
+      KindOf<Field>(4), KindOf<Field>(5), KindOf<Field>(6), KindOf<Field>(7)};
 };
+static_assert(sizeof(WordKind) == 16);
+static_assert(WordKinds<int8_t>::kOf[1].Mask == 0x1F1F1F1F1F1F0000u);
+static_assert(WordKinds<int16_t>::kOf[4].Mask == 0x03FF03FF03FF0000u);
+static_assert(WordKinds<int32_t>::kOf[6].Mask == 0x3FFFFFFF00000000u);
+static_assert(!WordKinds<int16_t>::kOf[6].Whole && !WordKinds<int16_t>::kOf[2].Whole);
+
+// The shifts that gather the fields of layout L (0 to 3) from eight 8-bit
+// differences without the bit extraction (ByteWord).
+struct ByteShifts {
+  uint8_t Bytes, Units, Halves, Drop;
+};
+static constexpr ByteShifts kByteShifts[4] = {
+    {4, 8, 16, 4}, {3, 6, 12, 10}, {2, 4, 8, 18}, {0, 0, 0, 32}};
 
 // The word of layout L (0 to 3) from eight 8-bit differences, the first in
 // the top byte of Eight (the first 7 - L of them the word's), as a native
@@ -45,18 +78,19 @@ static constexpr ByteFields kByteFields[4] = {
 // shifted out.
 template <bool Extract>
 DRUMLIN_HOT uint32_t ByteWord(uint64_t Eight, int L) {
-  const ByteFields& G = kByteFields[L];
-  if constexpr (Extract) return G.Top | static_cast<uint32_t>(BitExtract(Eight, G.Mask));
+  const WordKind& Kind = WordKinds<int8_t>::kOf[L];
+  if constexpr (Extract) return Kind.Top | static_cast<uint32_t>(BitExtract(Eight, Kind.Mask));
   // Each step keeps the lower part of every pair and moves the upper part
   // down next to it.
-  uint64_t X = Eight & G.Mask;
+  const ByteShifts& G = kByteShifts[L];
+  uint64_t X = Eight & Kind.Mask;
   uint64_t Lower = X & 0x00FF00FF00FF00FFu;
   X = Lower | (X ^ Lower) >> G.Bytes;
   Lower = X & 0x0000FFFF0000FFFFu;
   X = Lower | (X ^ Lower) >> G.Units;
   Lower = X & 0x00000000FFFFFFFFu;
   X = Lower | (X ^ Lower) >> G.Halves;
-  return G.Top | static_cast<uint32_t>(X >> G.Drop);
+  return Kind.Top | static_cast<uint32_t>(X >> G.Drop);
 }
 
 // The word of layout 4 or 5 (three 10-bit or two 15-bit differences) from
@@ -79,21 +113,17 @@ inline uint32_t LowBytes4(const uint8_t* Data) {
 }
 
 // The bits of the fields of the word of layout L among eight 16-bit or
-// four 32-bit fields, the first on top: in the first eight bytes and in the
-// next eight, gathered by BitExtract and the first part shifted over the
-// second.
+// four 32-bit fields, the first on top, where one 64-bit load does not
+// hold them: in the first eight bytes and in the next eight, gathered by
+// BitExtract and the first part shifted over the second.
 struct WideFields {
   uint64_t First, Second;
   int Shift;
 };
-static constexpr WideFields kFields16[kLayoutCount] = {
+static constexpr WideFields kFields16[3] = {
     {0x000F000F000F000Fu, 0x000F000F000F0000u, 12},
     {0x001F001F001F001Fu, 0x001F001F00000000u, 10},
     {0x003F003F003F003Fu, 0x003F000000000000u, 6},
-    {0x00FF00FF00FF00FFu, 0, 0},
-    {0x03FF03FF03FF0000u, 0, 0},
-    {0x7FFF7FFF00000000u, 0, 0},
-    {0xFFFF000000000000u, 0, 0},  // the one 16-bit field, to be sign-extended
 };
 static constexpr WideFields kFields32[kLayoutCount] = {
     {},
@@ -101,33 +131,32 @@ static constexpr WideFields kFields32[kLayoutCount] = {
     {},  // five to seven fields: more than sixteen bytes
     {0x000000FF000000FFu, 0x000000FF000000FFu, 16},
     {0x000003FF000003FFu, 0x000003FF00000000u, 10},
-    {0x00007FFF00007FFFu, 0, 0},
-    {0x3FFFFFFF00000000u, 0, 0},
 };
-// The word's own top bits, by layout.
-static constexpr uint32_t kTops[kLayoutCount] = {2u << 30, 1u << 30, 0,       0,
-                                                 3u << 30, 2u << 30, 1u << 30};
 
 // The word of layout L that starts with the field at Data, as a native
 // value: the fields of the whole window of seven, and past it up to a
 // 64-bit load's end, must be readable. With the processor's bit extraction
-// the fields are gathered in one step where four 16-bit or two 32-bit
-// fields hold them, else in two; without, fields of 16 bits are narrowed
+// the fields are gathered in one step where one load holds them (the
+// layout's WordKind), else in two; without, fields of 16 bits are narrowed
 // to bytes (for layouts of 8 bits or less) or gathered pairwise (10 and 15
 // bits), each way made and the layout's taken without a branch.
 template <typename Field, bool Extract>
 DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
-  const uint32_t Top = kTops[L];
+  const WordKind& Kind = WordKinds<Field>::kOf[L];
   if constexpr (sizeof(Field) == 1) {
     return ByteWord<Extract>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
-  } else if constexpr (sizeof(Field) == 2 && Extract) {
-    const WideFields& G = kFields16[L];
-    if (L < 3)
-      return Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
-                                         BitExtract(Load64(Data + 8), G.Second));
-    const uint32_t Bits = static_cast<uint32_t>(BitExtract(Load64(Data), G.First));
-    if (L == 6) return Top | (static_cast<uint32_t>(static_cast<int16_t>(Bits)) & 0x3FFFFFFFu);
-    return Top | Bits;
+  } else if constexpr (Extract) {
+    if (Kind.Whole) return Kind.Top | static_cast<uint32_t>(BitExtract(Load64(Data), Kind.Mask));
+    if (sizeof(Field) == 2 && L == 6)  // the one 16-bit field, sign-extended
+      return Kind.Top | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
+    if (sizeof(Field) == 4 && L < 3)
+      return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
+    const WideFields& G = [L]() -> const WideFields& {
+      if constexpr (sizeof(Field) == 2) return kFields16[L];
+      return kFields32[L];
+    }();
+    return Kind.Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                            BitExtract(Load64(Data + 8), G.Second));
   } else if constexpr (sizeof(Field) == 2) {
     const uint32_t Narrow =
         ByteWord<false>(uint64_t{LowBytes4(Data)} << 32 | LowBytes4(Data + 8), L < 3 ? L : 3);
@@ -136,11 +165,6 @@ DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
         1u << 30 | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
     return L <= 3 ? Narrow : L < 6 ? Units : Single;
   } else {
-    if (Extract && L >= 3) {
-      const WideFields& G = kFields32[L];
-      return Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
-                                         BitExtract(Load64(Data + 8), G.Second));
-    }
     return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
   }
 }

@@ -86,35 +86,9 @@ class StoredWords {
       if (B < Limit && Made < Room) {
         // Word by word up to the step's last place of another layout.
         const int End = std::min(64 - __builtin_clzll(Others), Limit);
-        uint64_t P0 = Step.Planes[0] >> B, P1 = Step.Planes[1] >> B, P2 = Step.Planes[2] >> B;
-        // The field of the next word's first difference, and of the last word's.
-        const uint8_t* First = From + sizeof(Field) * static_cast<std::size_t>(B);
-        const uint8_t* const FirstEnd = From + sizeof(Field) * static_cast<std::size_t>(End);
-        const uint8_t* LastFirst = First;
-        uint32_t* Word = Words + Made;
-        uint8_t* Code = Codes + Made;
-        uint32_t* const WordsEnd = Words + Room;
-        while (First < FirstEnd && Word < WordsEnd) {
-          // (Differences of 8 bits take layouts 0 to 3 only.)
-          const int L = static_cast<int>((sizeof(Field) == 1 ? 0 : (P2 & 1u) << 2) |
-                                         (P1 & 1u) << 1 | (P0 & 1u));
-          if (sizeof(Field) == 4 && L == kBeyond30Bits) {
-            Stop = true;
-            break;
-          }
-          *Word++ = BigEndian32(StoredWord<Field, Extract>(First, L));
-          *Code++ = kCodes[L];
-          LastFirst = First;
-          const int Take = kWindow - L;
-          First += sizeof(Field) * static_cast<std::size_t>(Take);
-          P0 >>= Take;
-          P1 >>= Take;
-          if constexpr (sizeof(Field) > 1) P2 >>= Take;
-        }
-        Made = static_cast<int>(Word - Words);
-        B = static_cast<int>((First - From) / static_cast<std::ptrdiff_t>(sizeof(Field)));
-        LastHere = Here + static_cast<int>((LastFirst - From) /
-                                           static_cast<std::ptrdiff_t>(sizeof(Field)));
+        int LastB = B;
+        B = WordByWord<Extract>(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+        LastHere = Here + LastB;
         if (!Stop && B < Limit) B = RunWords(B);
       }
       Here += B;
@@ -123,6 +97,75 @@ class StoredWords {
     Last = LastHere;
     Beyond = Stop;
     return Made;
+  }
+
+  // The words from place B of the step at From on, one by one, each of the
+  // layout of its place, as far as place End and Room words go; stops at a
+  // difference that fits no word, with Stop set. Returns the place after
+  // the last word; sets LastB to the last word's place.
+  template <bool Extract>
+  static int WordByWord(const uint8_t* From, const StepLayouts<Field>& Step, int B, int End,
+                        int Room, uint32_t* Words, uint8_t* Codes, int& Made, int& LastB,
+                        bool& Stop) {
+    if constexpr (Extract)
+      return WordByWordFast(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+    else
+      return WordsOneByOne<false>(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+  }
+  __attribute__((noinline, target("bmi2"))) static int WordByWordFast(
+      const uint8_t* From, const StepLayouts<Field>& Step, int B, int End, int Room,
+      uint32_t* Words, uint8_t* Codes, int& Made, int& LastB, bool& Stop) {
+    return WordsOneByOne<true>(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+  }
+
+  template <bool Extract>
+  DRUMLIN_HOT static int WordsOneByOne(const uint8_t* From, const StepLayouts<Field>& Step, int B,
+                                       int End, int Room, uint32_t* Words, uint8_t* Codes,
+                                       int& Made, int& LastB, bool& Stop) {
+    const WordKind* const Kinds = WordKinds<Field>::kOf;
+    // The planes shifted so that the layout at place B is bits 0 to 2 of
+    // the three.
+    uint64_t Q0 = Step.Planes[0] >> B, Q1 = Step.Planes[1] << 1 >> B, Q2 = Step.Planes[2] << 2 >> B;
+    // The field of the next word's first difference, and of the last word's.
+    const uint8_t* First = From + sizeof(Field) * static_cast<std::size_t>(B);
+    const uint8_t* const FirstEnd = From + sizeof(Field) * static_cast<std::size_t>(End);
+    const uint8_t* LastFirst = First;
+    uint32_t* Word = Words + Made;
+    uint8_t* Code = Codes + Made;
+    uint32_t* const WordsEnd = Words + Room;
+    // Room is looked at only where the words could fill the record.
+    constexpr int kFewest = sizeof(Field) == 1 ? 4 : 1;  // differences a word takes at least
+    const auto Loop = [&](auto Full) {
+      while (First < FirstEnd && !Full()) {
+        // (Differences of 8 bits take layouts 0 to 3 only.)
+        const unsigned L =
+            static_cast<unsigned>((Q0 & 1u) | (Q1 & 2u) | (sizeof(Field) == 1 ? 0 : Q2 & 4u));
+        const WordKind& Kind = Kinds[L];
+        if (sizeof(Field) == 4 && L == kBeyond30Bits) {
+          Stop = true;
+          break;
+        }
+        uint32_t Stored;
+        if (Extract && (sizeof(Field) == 1 || Kind.Whole))
+          Stored = Kind.Top | static_cast<uint32_t>(BitExtract(Load64(First), Kind.Mask));
+        else
+          Stored = StoredWord<Field, Extract>(First, static_cast<int>(L));
+        *Word++ = BigEndian32(Stored);
+        *Code++ = Kind.Code;
+        LastFirst = First;
+        First += sizeof(Field) * Kind.Take;
+        Q0 >>= Kind.Take;
+        Q1 >>= Kind.Take;
+        if constexpr (sizeof(Field) > 1) Q2 >>= Kind.Take;
+      }
+    };
+    if (WordsEnd - Word > (End - B) / kFewest)
+      Loop([] { return false; });
+    else
+      Loop([&] { return Word == WordsEnd; });
+    Made = static_cast<int>(Word - Words);
+    LastB = static_cast<int>((LastFirst - From) / static_cast<std::ptrdiff_t>(sizeof(Field)));
+    return static_cast<int>((First - From) / static_cast<std::ptrdiff_t>(sizeof(Field)));
   }
 
   const uint8_t* Data_;
