@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/bit_extract.h"
+#include "records/fast_instructions.h"
 #include "records/steim1_words.h"
 #include "records/steim2_words.h"
 

@@ -33,14 +33,15 @@ DRUMLIN_HOT constexpr uint64_t RunsOf(uint64_t Mask, int Count) {
   }
 }
 
-template <typename Field>
+// Fits: the step's fit masks (StepFits or StepFitsAvx2).
+template <typename Field, typename Fits = StepFits<Field>>
 struct StepLayouts {
   // The first layout that every place of a field of this width holds:
   // four 8-bit differences, one 30-bit one, or none for 32-bit fields.
   static constexpr int kSure = sizeof(Field) == 1 ? 3 : sizeof(Field) == 2 ? 6 : kLayoutCount;
 
-  DRUMLIN_HOT explicit StepLayouts(const StepFits<Field>& Fits) {
-    FindHolds<kLayoutCount - 1>(Fits, true);
+  DRUMLIN_HOT explicit StepLayouts(const Fits& Step) {
+    FindHolds<kLayoutCount - 1>(Step, true);
     // The bits of the layout (7: none holds), counted from the densest
     // that holds.
     const uint64_t* H = Holds;
@@ -61,12 +62,12 @@ struct StepLayouts {
   // Holds[L] and those of the denser layouts; Sparser: a sparser layout
   // holds somewhere.
   template <int L>
-  DRUMLIN_HOT void FindHolds(const StepFits<Field>& Fits, bool Sparser) {
+  DRUMLIN_HOT void FindHolds(const Fits& Step, bool Sparser) {
     if constexpr (L >= kSure)
       Holds[L] = ~uint64_t{0};
     else
-      Holds[L] = Sparser ? RunsOf(Fits.Fits(kLayouts[L].Bits), kLayouts[L].Count) : 0;
-    if constexpr (L > 0) FindHolds<L - 1>(Fits, Holds[L] != 0);
+      Holds[L] = Sparser ? RunsOf(Step.Fits(kLayouts[L].Bits), kLayouts[L].Count) : 0;
+    if constexpr (L > 0) FindHolds<L - 1>(Step, Holds[L] != 0);
   }
 };
 

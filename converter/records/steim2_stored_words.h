@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
 #include "records/steim2_gather.h"
 #include "records/steim2_run_words.h"
+#include "records/steim2_step_fits_avx2.h"
 #include "records/steim2_step_layouts.h"
 #include "records/steim2_words.h"
 
@@ -38,16 +40,24 @@ class StoredWords {
   // no word, with Beyond set.
   int Make(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
            bool& Beyond) const {
-    return FastBitExtract() ? MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond)
-                            : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
+    return FastInstructions() ? MakeFast(At, Last, Places, Room, Words, Codes, Beyond)
+                              : MakeWords<false>(At, Last, Places, Room, Words, Codes, Beyond);
   }
 
  private:
   using Run = StoredRun<Field>;
 
+  // The fast path, compiled for the processor's fast instructions, with
+  // everything it calls in it.
+  __attribute__((target("avx2,bmi2"), flatten)) int MakeFast(int& At, int& Last, int Places,
+                                                             int Room, uint32_t* Words,
+                                                             uint8_t* Codes, bool& Beyond) const {
+    return MakeWords<true>(At, Last, Places, Room, Words, Codes, Beyond);
+  }
+
   template <bool Extract>
-  int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words, uint8_t* Codes,
-                bool& Beyond) const {
+  DRUMLIN_HOT int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words,
+                            uint8_t* Codes, bool& Beyond) const {
     // The places of the run's words from a place on, within 64 places.
     constexpr uint64_t kEvery = Run::kTake == 1   ? ~uint64_t{0}
                                 : Run::kTake == 2 ? 0x5555555555555555u
@@ -59,7 +69,8 @@ class StoredWords {
     bool Stop = false;
     while (Here < Places && Made < Room && !Stop) {
       const uint8_t* const From = Data + sizeof(Field) * static_cast<std::size_t>(Here);
-      const StepLayouts<Field> Step{StepFits<Field>(From)};
+      using Fits = std::conditional_t<Extract, StepFitsAvx2<Field>, StepFits<Field>>;
+      const StepLayouts<Field, Fits> Step{Fits(From)};
       // The step's places where a word may begin, and those of them whose
       // word would not be the run's.
       const int Limit = std::min(kStepPlaces, Places - Here);
@@ -87,7 +98,7 @@ class StoredWords {
         // Word by word up to the step's last place of another layout.
         const int End = std::min(64 - __builtin_clzll(Others), Limit);
         int LastB = B;
-        B = WordByWord<Extract>(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+        B = WordByWord<Extract>(From, Step.Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
         LastHere = Here + LastB;
         if (!Stop && B < Limit) B = RunWords(B);
       }
@@ -104,28 +115,27 @@ class StoredWords {
   // difference that fits no word, with Stop set. Returns the place after
   // the last word; sets LastB to the last word's place.
   template <bool Extract>
-  static int WordByWord(const uint8_t* From, const StepLayouts<Field>& Step, int B, int End,
-                        int Room, uint32_t* Words, uint8_t* Codes, int& Made, int& LastB,
-                        bool& Stop) {
+  static int WordByWord(const uint8_t* From, const uint64_t (&Planes)[3], int B, int End, int Room,
+                        uint32_t* Words, uint8_t* Codes, int& Made, int& LastB, bool& Stop) {
     if constexpr (Extract)
-      return WordByWordFast(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+      return WordByWordFast(From, Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
     else
-      return WordsOneByOne<false>(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+      return WordsOneByOne<false>(From, Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
   }
   __attribute__((noinline, target("bmi2"))) static int WordByWordFast(
-      const uint8_t* From, const StepLayouts<Field>& Step, int B, int End, int Room,
-      uint32_t* Words, uint8_t* Codes, int& Made, int& LastB, bool& Stop) {
-    return WordsOneByOne<true>(From, Step, B, End, Room, Words, Codes, Made, LastB, Stop);
+      const uint8_t* From, const uint64_t (&Planes)[3], int B, int End, int Room, uint32_t* Words,
+      uint8_t* Codes, int& Made, int& LastB, bool& Stop) {
+    return WordsOneByOne<true>(From, Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
   }
 
   template <bool Extract>
-  DRUMLIN_HOT static int WordsOneByOne(const uint8_t* From, const StepLayouts<Field>& Step, int B,
+  DRUMLIN_HOT static int WordsOneByOne(const uint8_t* From, const uint64_t (&Planes)[3], int B,
                                        int End, int Room, uint32_t* Words, uint8_t* Codes,
                                        int& Made, int& LastB, bool& Stop) {
     const WordKind* const Kinds = WordKinds<Field>::kOf;
     // The planes shifted so that the layout at place B is bits 0 to 2 of
     // the three.
-    uint64_t Q0 = Step.Planes[0] >> B, Q1 = Step.Planes[1] << 1 >> B, Q2 = Step.Planes[2] << 2 >> B;
+    uint64_t Q0 = Planes[0] >> B, Q1 = Planes[1] << 1 >> B, Q2 = Planes[2] << 2 >> B;
     // The field of the next word's first difference, and of the last word's.
     const uint8_t* First = From + sizeof(Field) * static_cast<std::size_t>(B);
     const uint8_t* const FirstEnd = From + sizeof(Field) * static_cast<std::size_t>(End);
@@ -153,10 +163,12 @@ class StoredWords {
         *Word++ = BigEndian32(Stored);
         *Code++ = Kind.Code;
         LastFirst = First;
-        First += sizeof(Field) * Kind.Take;
-        Q0 >>= Kind.Take;
-        Q1 >>= Kind.Take;
-        if constexpr (sizeof(Field) > 1) Q2 >>= Kind.Take;
+        // (From the layout, not the table: the next word's place waits for it.)
+        const unsigned Take = kWindow - L;
+        First += sizeof(Field) * Take;
+        Q0 >>= Take;
+        Q1 >>= Take;
+        if constexpr (sizeof(Field) > 1) Q2 >>= Take;
       }
     };
     if (WordsEnd - Word > (End - B) / kFewest)

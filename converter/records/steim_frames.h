@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/bit_extract.h"
+#include "records/fast_instructions.h"
 
 namespace drumlin {
 
@@ -85,7 +85,7 @@ class SteimFrames {
   // last), as many Put calls would: frame 0 from its word 3, every further
   // frame whole, the last as far as the words go.
   void PutWords(const uint32_t* Stored, const uint8_t* Codes, int Count) {
-    if (FastBitExtract())
+    if (FastInstructions())
       PutWordsOf<true>(Stored, Codes, Count);
     else
       PutWordsOf<false>(Stored, Codes, Count);

@@ -1,6 +1,8 @@
-// The processor's bit extraction (BMI2 pext) where it has a fast one: the
-// bits of a value that a mask selects, packed together. The Steim-2 packer
-// gathers the fields of its words with it, and the codes of its frames.
+// The processor's instructions that the Steim-2 packer's fast path uses
+// where the processor has them and runs them fast: BMI2's bit extraction
+// (pext: the bits of a value that a mask selects, packed together) and
+// shifts, and AVX2's 32-byte compares. Chosen once at run time; everything
+// else runs on SSE2 alone.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@ namespace drumlin {
 
 // The bits of Value that Mask selects, in their order, in the low bits of
 // the result: the processor's own instruction (BMI2 pext) where it has one
-// and does it fast (FastBitExtract), else none is used.
+// and does it fast (FastInstructions), else none is used.
 inline uint64_t BitExtract(uint64_t Value, uint64_t Mask) {
 #if defined(__x86_64__)
   uint64_t Bits;
@@ -23,15 +25,14 @@ inline uint64_t BitExtract(uint64_t Value, uint64_t Mask) {
 #endif
 }
 
-// Whether BitExtract is the processor's and fast: chosen once, for
-// processors that run it in one step (not the AMD ones before Zen 3, which
-// take many); tests switch it to hold both ways of making words against
-// the rules.
-inline bool& FastBitExtract() {
+// Whether the fast path is taken: on processors with BMI2 and AVX2 that run
+// the bit extraction in one step (not the AMD ones before Zen 3, which take
+// many). Tests switch it to hold both paths against the packing rules.
+inline bool& FastInstructions() {
   static bool Fast = [] {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") &&
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2") &&
            (__builtin_cpu_is("intel") || __builtin_cpu_is("znver3"));
 #else
     return false;
