@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
@@ -24,6 +27,24 @@ constexpr int kStoredChunk = 1024;
 // Differences the packer's copy holds at most: the stored ones and the
 // queued ones before them.
 constexpr int kCopied = kStoredChunk + kWindow;
+
+// Copies Bytes bytes from From to To, sixteen at a time (the last sixteen
+// may overlap the ones before), reading nothing past them: the stored
+// differences into the packer's copy, at any offset, which a string copy
+// of the processor does slowly.
+void CopyBytes(uint8_t* To, const uint8_t* From, std::size_t Bytes) {
+#if defined(__SSE2__)
+  if (Bytes >= 16) {
+    for (std::size_t K = 0; K + 16 < Bytes; K += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(To + K),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + K)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(To + Bytes - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + Bytes - 16)));
+    return;
+  }
+#endif
+  std::memcpy(To, From, Bytes);
+}
 
 }  // namespace
 
@@ -178,7 +199,7 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   }
   const std::size_t Bytes = sizeof(Field) * static_cast<std::size_t>(Stored);
   uint8_t* const StoredCopy = Copy + sizeof(Field) * static_cast<std::size_t>(Prefix);
-  std::memcpy(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Bytes);
+  CopyBytes(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Bytes);
   std::memset(StoredCopy + Bytes, 0, sizeof(Field) * Maker::kReadablePast);
   const Maker Stock(Copy);
   // (Places count from 0, so a place before Offset is a queued one.)
