@@ -50,6 +50,15 @@ struct StepLayouts {
     Planes[0] = (~H[0] & H[1]) | (~H[2] & H[3]) | (~H[4] & H[5]) | ~H[6];
   }
 
+  // Bit K: the word at place K would not have layout L (7 - L places a
+  // word, L at least 3): of the masks that decide that alone.
+  template <int L>
+  DRUMLIN_HOT static uint64_t Breaks(const Fits& Step) {
+    static_assert(L >= 3);
+    const uint64_t Holds = L >= kSure ? ~uint64_t{0} : Hold<L>(Step);
+    return ~Holds | Hold<L - 1>(Step);
+  }
+
   // Bit K: the word at place K has layout L.
   uint64_t Is(int L) const { return L == 0 ? Holds[0] : Holds[L] & ~Holds[L - 1]; }
 
@@ -59,6 +68,12 @@ struct StepLayouts {
   uint64_t Planes[3];
 
  private:
+  // Bit K: layout L holds at place K.
+  template <int L>
+  DRUMLIN_HOT static uint64_t Hold(const Fits& Step) {
+    return RunsOf(Step.Fits(kLayouts[L].Bits), kLayouts[L].Count);
+  }
+
   // Holds[L] and those of the denser layouts; Sparser: a sparser layout
   // holds somewhere.
   template <int L>
@@ -66,7 +81,7 @@ struct StepLayouts {
     if constexpr (L >= kSure)
       Holds[L] = ~uint64_t{0};
     else
-      Holds[L] = Sparser ? RunsOf(Step.Fits(kLayouts[L].Bits), kLayouts[L].Count) : 0;
+      Holds[L] = Sparser ? Hold<L>(Step) : 0;
     if constexpr (L > 0) FindHolds<L - 1>(Step, Holds[L] != 0);
   }
 };

@@ -46,6 +46,29 @@ class StoredWords {
 
  private:
   using Run = StoredRun<Field>;
+  // The places of the run's words from a place on, within 64 places.
+  static constexpr uint64_t kEvery = Run::kTake == 1   ? ~uint64_t{0}
+                                     : Run::kTake == 2 ? 0x5555555555555555u
+                                                       : 0x1111111111111111u;
+  // The run's words that begin among a step's places.
+  static constexpr int kStepWords = (kStepPlaces + Run::kTake - 1) / Run::kTake;
+
+  // The run's words that follow one another from place Here on, counted
+  // step by step while a step's words are all the run's (as far as Places
+  // and Left words go), then up to the first of another layout.
+  template <typename Fits>
+  DRUMLIN_HOT int RunAfter(int Here, int Places, int Left) const {
+    int Words = 0;
+    while (Words < Left && Here + kStepPlaces <= Places) {
+      const Fits Step(Data_ + sizeof(Field) * static_cast<std::size_t>(Here));
+      const uint64_t Stops = StepLayouts<Field, Fits>::template Breaks<Run::kLayout>(Step) &
+                             kEvery & ((uint64_t{1} << kStepPlaces) - 1u);
+      if (Stops != 0) return Words + __builtin_ctzll(Stops) / Run::kTake;
+      Words += kStepWords;
+      Here += kStepWords * Run::kTake;
+    }
+    return Words;
+  }
 
   // The fast path, compiled for the processor's fast instructions, with
   // everything it calls in it.
@@ -58,10 +81,6 @@ class StoredWords {
   template <bool Extract>
   DRUMLIN_HOT int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words,
                             uint8_t* Codes, bool& Beyond) const {
-    // The places of the run's words from a place on, within 64 places.
-    constexpr uint64_t kEvery = Run::kTake == 1   ? ~uint64_t{0}
-                                : Run::kTake == 2 ? 0x5555555555555555u
-                                                  : 0x1111111111111111u;
     static constexpr uint8_t kCodes[kLayoutCount] = {3, 3, 3, 1, 2, 2, 2};
     // Kept apart from the words and codes stored, which could alias them.
     const uint8_t* const Data = Data_;
@@ -75,12 +94,9 @@ class StoredWords {
       // word would not be the run's.
       const int Limit = std::min(kStepPlaces, Places - Here);
       const uint64_t Others = ~Step.Is(Run::kLayout) & ((uint64_t{1} << Limit) - 1u);
-      // The run's words from place B on, up to the first place of another
-      // layout where a word begins; the place after them.
-      const auto RunWords = [&](int B) {
-        const uint64_t Stops = Others >> B & kEvery;
-        int Many = Stops != 0 ? __builtin_ctzll(Stops) / Run::kTake
-                              : (Limit - B + Run::kTake - 1) / Run::kTake;
+      // Many of the run's words from place B on (as far as Room goes); the
+      // place after them.
+      const auto PutRun = [&](int B, int Many) {
         Many = std::min(Many, Room - Made);
         while (Many > 0) {
           Run::Put(From + sizeof(Field) * static_cast<std::size_t>(B), Words + Made);
@@ -92,6 +108,20 @@ class StoredWords {
           B += Run::kTake * Put;
         }
         return B;
+      };
+      if (Others == 0 && Limit == kStepPlaces) {
+        // The step's words are all the run's, and so may be those of the
+        // steps after it, found from the masks that decide the run alone.
+        Here += PutRun(0, kStepWords + RunAfter<Fits>(Here + kStepWords * Run::kTake, Places,
+                                                      Room - Made - kStepWords));
+        continue;
+      }
+      // The run's words from place B on, up to the first place of another
+      // layout where a word begins; the place after them.
+      const auto RunWords = [&](int B) {
+        const uint64_t Stops = Others >> B & kEvery;
+        return PutRun(B, Stops != 0 ? __builtin_ctzll(Stops) / Run::kTake
+                                    : (Limit - B + Run::kTake - 1) / Run::kTake);
       };
       int B = RunWords(0);
       if (B < Limit && Made < Room) {
