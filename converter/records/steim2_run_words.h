@@ -34,15 +34,15 @@ struct StoredRun {
       for (int K = 0; K < kWords / 4; ++K) {
         __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + 16 * K));
         if constexpr (sizeof(Field) == 2) {
-          // Native 16-bit fields, two to a lane: the first low, the second high.
-          X = _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
-          const __m128i Low15 = _mm_set1_epi32(0x7FFF);
-          X = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(X, Low15), 15),
-                                        _mm_and_si128(_mm_srli_epi32(X, 16), Low15)),
-                           _mm_set1_epi32(static_cast<int>(0x80000000u)));
-          // Back to big-endian.
-          X = _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
-          X = _mm_or_si128(_mm_slli_epi32(X, 16), _mm_srli_epi32(X, 16));
+          // Two big-endian fields h0 l0 h1 l1 to the word 10, the low 15
+          // bits of each, as it stands in the file: its bytes 10 h0[6:1],
+          // h0[0] l0[7:1], l0[0] h1[6:0], l1. (The lane holds the bytes in
+          // memory order from its low end.)
+          X = _mm_or_si128(
+              _mm_or_si128(_mm_and_si128(_mm_srli_epi32(X, 1), _mm_set1_epi32(0x7F3F)),
+                           _mm_and_si128(_mm_slli_epi32(X, 15), _mm_set1_epi32(0x808000))),
+              _mm_or_si128(_mm_and_si128(X, _mm_set1_epi32(static_cast<int>(0xFF7F0000u))),
+                           _mm_set1_epi32(0x80)));
         } else {
           // The top byte of each big-endian field, first in memory, takes
           // the word's top bits 01.
