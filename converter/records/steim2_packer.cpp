@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
 #include "records/steim2_stored_words.h"
 #include "records/steim2_words.h"
+#include "records/stored_copy.h"
 
 namespace drumlin {
 
@@ -27,24 +25,6 @@ constexpr int kStoredChunk = 1024;
 // Differences the packer's copy holds at most: the stored ones and the
 // queued ones before them.
 constexpr int kCopied = kStoredChunk + kWindow;
-
-// Copies Bytes bytes from From to To, sixteen at a time (the last sixteen
-// may overlap the ones before), reading nothing past them: the stored
-// differences into the packer's copy, at any offset, which a string copy
-// of the processor does slowly.
-void CopyBytes(uint8_t* To, const uint8_t* From, std::size_t Bytes) {
-#if defined(__SSE2__)
-  if (Bytes >= 16) {
-    for (std::size_t K = 0; K + 16 < Bytes; K += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(To + K),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + K)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(To + Bytes - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + Bytes - 16)));
-    return;
-  }
-#endif
-  std::memcpy(To, From, Bytes);
-}
 
 }  // namespace
 
@@ -199,7 +179,8 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   }
   const std::size_t Bytes = sizeof(Field) * static_cast<std::size_t>(Stored);
   uint8_t* const StoredCopy = Copy + sizeof(Field) * static_cast<std::size_t>(Prefix);
-  CopyBytes(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Bytes);
+  const int32_t StoredSum =
+      CopyFields<Field>(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Stored);
   std::memset(StoredCopy + Bytes, 0, sizeof(Field) * Maker::kReadablePast);
   const Maker Stock(Copy);
   // (Places count from 0, so a place before Offset is a queued one.)
@@ -260,17 +241,22 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   if (Complete) Arrived = LastWord + kWindow - Queued;
   if (Beyond) Arrived = P + kWindow - Queued;
   // The sums of the differences packed and of those that arrived.
-  int32_t Packed = 0;
-  for (int K = 0; K < std::min(P, Offset); ++K) Packed = WrapAdd(Packed, Diffs_[K]);
-  const int Taken = std::max(P - Offset, 0);  // of the copy
-  const int32_t TakenSum = SumOfFields<Field>(Copy, Taken);
-  PackedValue_ = WrapAdd(PackedValue_, WrapAdd(Packed, TakenSum));
-  int32_t Queue = 0;  // the queued ones in the copy
-  for (int K = 0; K < Prefix; ++K) Queue = WrapAdd(Queue, Diffs_[K]);
-  const int32_t ArrivedSum =
-      WrapAdd(TakenSum, SumOfFields<Field>(Copy + sizeof(Field) * static_cast<std::size_t>(Taken),
-                                           Prefix + Arrived - Taken));
-  LastSample_ = WrapAdd(LastSample_, WrapSub(ArrivedSum, Queue));
+  // The sum of the stored differences of the copy before its place K (at
+  // least Prefix): from those before it, or from their whole sum less those
+  // from it on, whichever are fewer.
+  const auto StoredBefore = [&](int K) {
+    const int From = Prefix + Stored - K;
+    if (From < K - Prefix)
+      return WrapSub(StoredSum,
+                     SumOfFields<Field>(Copy + sizeof(Field) * static_cast<std::size_t>(K), From));
+    return SumOfFields<Field>(StoredCopy, K - Prefix);
+  };
+  int32_t Packed = 0;                         // the queued differences packed
+  const int Taken = std::max(P - Offset, 0);  // the copy's differences packed
+  for (int K = 0; K < std::min(P, Offset + Prefix); ++K) Packed = WrapAdd(Packed, Diffs_[K]);
+  if (Taken > Prefix) Packed = WrapAdd(Packed, StoredBefore(Taken));
+  PackedValue_ = WrapAdd(PackedValue_, Packed);
+  LastSample_ = WrapAdd(LastSample_, StoredBefore(Prefix + Arrived));
   int Kept = 0;
   int32_t KeptDiffs[kWindow];
   uint8_t KeptClasses[kWindow];
