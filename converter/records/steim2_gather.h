@@ -23,44 +23,41 @@ inline uint64_t Load64(const uint8_t* Data) {
   return kHostIsBigEndian ? X : ByteSwap64(X);
 }
 
-// The word of each layout as one bit extraction makes it from the eight
-// bytes at its first field (the first field on top), where they hold all
-// of its fields and each field's bits are the word's (Whole): the fields'
-// bits; the word's own top bits, its code and the differences it takes.
-// Indexed by the layout, and by 7 for a difference beyond 30 bits (no
-// word); sixteen bytes each.
-struct WordKind {
-  uint64_t Mask;
-  uint32_t Top;
-  uint8_t Code;
-  uint8_t Take;
-  bool Whole;
+// The words of each layout as one bit extraction makes them from the eight
+// bytes at their first field (the first field on top), where these hold
+// all of their fields and each field's bits are the word's (Whole): the
+// fields' bits, the word's own top bits and its code. Indexed by the
+// layout, and by 7 for a difference beyond 30 bits (no word); one table,
+// each column reached from one address by the layout.
+struct WordKinds {
+  uint64_t Mask[kBeyond30Bits + 1];
+  uint32_t Top[kBeyond30Bits + 1];
+  uint8_t Code[kBeyond30Bits + 1];
+  bool Whole[kBeyond30Bits + 1];
 };
 
 template <typename Field>
-constexpr WordKind KindOf(int L) {
-  if (L == kBeyond30Bits) return {0, 0, 0, 1, false};
+constexpr WordKinds KindsOf() {
   constexpr int kFieldBits = 8 * static_cast<int>(sizeof(Field));
-  const Layout& Y = kLayouts[L];
-  WordKind Kind{0, Y.Top << 30, static_cast<uint8_t>(Y.Code), static_cast<uint8_t>(Y.Count),
-                Y.Count * kFieldBits <= 64 && Y.Bits <= kFieldBits};
-  if (Kind.Whole)
-    for (int K = 0; K < Y.Count; ++K)
-      Kind.Mask |= ((uint64_t{1} << Y.Bits) - 1u) << (64 - kFieldBits * (K + 1));
-  return Kind;
+  WordKinds Kinds{};
+  for (int L = 0; L < kLayoutCount; ++L) {
+    const Layout& Y = kLayouts[L];
+    Kinds.Top[L] = Y.Top << 30;
+    Kinds.Code[L] = static_cast<uint8_t>(Y.Code);
+    Kinds.Whole[L] = Y.Count * kFieldBits <= 64 && Y.Bits <= kFieldBits;
+    if (Kinds.Whole[L])
+      for (int K = 0; K < Y.Count; ++K)
+        Kinds.Mask[L] |= ((uint64_t{1} << Y.Bits) - 1u) << (64 - kFieldBits * (K + 1));
+  }
+  return Kinds;
 }
 
 template <typename Field>
-struct WordKinds {
-  static constexpr WordKind kOf[kBeyond30Bits + 1] = {
-      KindOf<Field>(0), KindOf<Field>(1), KindOf<Field>(2), KindOf<Field>(3),
-      KindOf<Field>(4), KindOf<Field>(5), KindOf<Field>(6), KindOf<Field>(7)};
-};
-static_assert(sizeof(WordKind) == 16);
-static_assert(WordKinds<int8_t>::kOf[1].Mask == 0x1F1F1F1F1F1F0000u);
-static_assert(WordKinds<int16_t>::kOf[4].Mask == 0x03FF03FF03FF0000u);
-static_assert(WordKinds<int32_t>::kOf[6].Mask == 0x3FFFFFFF00000000u);
-static_assert(!WordKinds<int16_t>::kOf[6].Whole && !WordKinds<int16_t>::kOf[2].Whole);
+inline constexpr WordKinds kWordKinds = KindsOf<Field>();
+static_assert(kWordKinds<int8_t>.Mask[1] == 0x1F1F1F1F1F1F0000u);
+static_assert(kWordKinds<int16_t>.Mask[4] == 0x03FF03FF03FF0000u);
+static_assert(kWordKinds<int32_t>.Mask[6] == 0x3FFFFFFF00000000u);
+static_assert(!kWordKinds<int16_t>.Whole[6] && !kWordKinds<int16_t>.Whole[2]);
 
 // The shifts that gather the fields of layout L (0 to 3) from eight 8-bit
 // differences without the bit extraction (ByteWord).
@@ -78,19 +75,20 @@ static constexpr ByteShifts kByteShifts[4] = {
 // shifted out.
 template <bool Extract>
 DRUMLIN_HOT uint32_t ByteWord(uint64_t Eight, int L) {
-  const WordKind& Kind = WordKinds<int8_t>::kOf[L];
-  if constexpr (Extract) return Kind.Top | static_cast<uint32_t>(BitExtract(Eight, Kind.Mask));
+  const WordKinds& Kinds = kWordKinds<int8_t>;
+  if constexpr (Extract)
+    return Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Eight, Kinds.Mask[L]));
   // Each step keeps the lower part of every pair and moves the upper part
   // down next to it.
   const ByteShifts& G = kByteShifts[L];
-  uint64_t X = Eight & Kind.Mask;
+  uint64_t X = Eight & Kinds.Mask[L];
   uint64_t Lower = X & 0x00FF00FF00FF00FFu;
   X = Lower | (X ^ Lower) >> G.Bytes;
   Lower = X & 0x0000FFFF0000FFFFu;
   X = Lower | (X ^ Lower) >> G.Units;
   Lower = X & 0x00000000FFFFFFFFu;
   X = Lower | (X ^ Lower) >> G.Halves;
-  return Kind.Top | static_cast<uint32_t>(X >> G.Drop);
+  return Kinds.Top[L] | static_cast<uint32_t>(X >> G.Drop);
 }
 
 // The word of layout 4 or 5 (three 10-bit or two 15-bit differences) from
@@ -137,26 +135,27 @@ static constexpr WideFields kFields32[kLayoutCount] = {
 // value: the fields of the whole window of seven, and past it up to a
 // 64-bit load's end, must be readable. With the processor's bit extraction
 // the fields are gathered in one step where one load holds them (the
-// layout's WordKind), else in two; without, fields of 16 bits are narrowed
+// layout's WordKinds), else in two; without, fields of 16 bits are narrowed
 // to bytes (for layouts of 8 bits or less) or gathered pairwise (10 and 15
 // bits), each way made and the layout's taken without a branch.
 template <typename Field, bool Extract>
 DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
-  const WordKind& Kind = WordKinds<Field>::kOf[L];
+  const WordKinds& Kinds = kWordKinds<Field>;
   if constexpr (sizeof(Field) == 1) {
     return ByteWord<Extract>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
   } else if constexpr (Extract) {
-    if (Kind.Whole) return Kind.Top | static_cast<uint32_t>(BitExtract(Load64(Data), Kind.Mask));
+    if (Kinds.Whole[L])
+      return Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Load64(Data), Kinds.Mask[L]));
     if (sizeof(Field) == 2 && L == 6)  // the one 16-bit field, sign-extended
-      return Kind.Top | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
+      return Kinds.Top[L] | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
     if (sizeof(Field) == 4 && L < 3)
       return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
     const WideFields& G = [L]() -> const WideFields& {
       if constexpr (sizeof(Field) == 2) return kFields16[L];
       return kFields32[L];
     }();
-    return Kind.Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
-                                            BitExtract(Load64(Data + 8), G.Second));
+    return Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+                                                BitExtract(Load64(Data + 8), G.Second));
   } else if constexpr (sizeof(Field) == 2) {
     const uint32_t Narrow =
         ByteWord<false>(uint64_t{LowBytes4(Data)} << 32 | LowBytes4(Data + 8), L < 3 ? L : 3);

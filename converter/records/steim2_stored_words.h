@@ -162,7 +162,7 @@ class StoredWords {
   DRUMLIN_HOT static int WordsOneByOne(const uint8_t* From, const uint64_t (&Planes)[3], int B,
                                        int End, int Room, uint32_t* Words, uint8_t* Codes,
                                        int& Made, int& LastB, bool& Stop) {
-    const WordKind* const Kinds = WordKinds<Field>::kOf;
+    const WordKinds& Kinds = kWordKinds<Field>;
     // The planes shifted so that the layout at place B is bits 0 to 2 of
     // the three.
     uint64_t Q0 = Planes[0] >> B, Q1 = Planes[1] << 1 >> B, Q2 = Planes[2] << 2 >> B;
@@ -170,42 +170,40 @@ class StoredWords {
     const uint8_t* First = From + sizeof(Field) * static_cast<std::size_t>(B);
     const uint8_t* const FirstEnd = From + sizeof(Field) * static_cast<std::size_t>(End);
     const uint8_t* LastFirst = First;
-    uint32_t* Word = Words + Made;
-    uint8_t* Code = Codes + Made;
-    uint32_t* const WordsEnd = Words + Room;
+    std::size_t Next = static_cast<std::size_t>(Made);  // the next word's
+    const std::size_t Last = static_cast<std::size_t>(Room);
     // Room is looked at only where the words could fill the record.
     constexpr int kFewest = sizeof(Field) == 1 ? 4 : 1;  // differences a word takes at least
     const auto Loop = [&](auto Full) {
       while (First < FirstEnd && !Full()) {
         // (Differences of 8 bits take layouts 0 to 3 only.)
-        const unsigned L =
-            static_cast<unsigned>((Q0 & 1u) | (Q1 & 2u) | (sizeof(Field) == 1 ? 0 : Q2 & 4u));
-        const WordKind& Kind = Kinds[L];
+        const uint64_t L = (Q0 & 1u) | (Q1 & 2u) | (sizeof(Field) == 1 ? 0 : Q2 & 4u);
         if (sizeof(Field) == 4 && L == kBeyond30Bits) {
           Stop = true;
           break;
         }
         uint32_t Stored;
-        if (Extract && (sizeof(Field) == 1 || Kind.Whole))
-          Stored = Kind.Top | static_cast<uint32_t>(BitExtract(Load64(First), Kind.Mask));
+        if (Extract && (sizeof(Field) == 1 || Kinds.Whole[L]))
+          Stored = Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Load64(First), Kinds.Mask[L]));
         else
           Stored = StoredWord<Field, Extract>(First, static_cast<int>(L));
-        *Word++ = BigEndian32(Stored);
-        *Code++ = Kind.Code;
+        Words[Next] = BigEndian32(Stored);
+        Codes[Next] = Kinds.Code[L];
+        ++Next;
         LastFirst = First;
         // (From the layout, not the table: the next word's place waits for it.)
-        const unsigned Take = kWindow - L;
+        const uint64_t Take = kWindow - L;
         First += sizeof(Field) * Take;
         Q0 >>= Take;
         Q1 >>= Take;
         if constexpr (sizeof(Field) > 1) Q2 >>= Take;
       }
     };
-    if (WordsEnd - Word > (End - B) / kFewest)
+    if (Room - Made > (End - B) / kFewest)
       Loop([] { return false; });
     else
-      Loop([&] { return Word == WordsEnd; });
-    Made = static_cast<int>(Word - Words);
+      Loop([&] { return Next == Last; });
+    Made = static_cast<int>(Next);
     LastB = static_cast<int>((LastFirst - From) / static_cast<std::ptrdiff_t>(sizeof(Field)));
     return static_cast<int>((First - From) / static_cast<std::ptrdiff_t>(sizeof(Field)));
   }
