@@ -70,8 +70,9 @@ class StoredWords {
     return Words;
   }
 
-  // The fast path, compiled for the processor's fast instructions, with
-  // everything it calls in it.
+  // The fast path, compiled for the processor's fast instructions with
+  // everything it calls in it: the AVX2 fit masks, the bit extraction, and
+  // BMI2's shifts in the loop of one word after another.
   __attribute__((target("avx2,bmi2"), flatten)) int MakeFast(int& At, int& Last, int Places,
                                                              int Room, uint32_t* Words,
                                                              uint8_t* Codes, bool& Beyond) const {
@@ -81,7 +82,6 @@ class StoredWords {
   template <bool Extract>
   DRUMLIN_HOT int MakeWords(int& At, int& Last, int Places, int Room, uint32_t* Words,
                             uint8_t* Codes, bool& Beyond) const {
-    static constexpr uint8_t kCodes[kLayoutCount] = {3, 3, 3, 1, 2, 2, 2};
     // Kept apart from the words and codes stored, which could alias them.
     const uint8_t* const Data = Data_;
     int Here = At, LastHere = Last, Made = 0;
@@ -100,7 +100,7 @@ class StoredWords {
         Many = std::min(Many, Room - Made);
         while (Many > 0) {
           Run::Put(From + sizeof(Field) * static_cast<std::size_t>(B), Words + Made);
-          std::memset(Codes + Made, kCodes[Run::kLayout], Run::kWords);
+          std::memset(Codes + Made, kWordKinds<Field>.Code[Run::kLayout], Run::kWords);
           const int Put = std::min(Many, Run::kWords);
           Made += Put;
           Many -= Put;
@@ -145,23 +145,9 @@ class StoredWords {
   // difference that fits no word, with Stop set. Returns the place after
   // the last word; sets LastB to the last word's place.
   template <bool Extract>
-  static int WordByWord(const uint8_t* From, const uint64_t (&Planes)[3], int B, int End, int Room,
-                        uint32_t* Words, uint8_t* Codes, int& Made, int& LastB, bool& Stop) {
-    if constexpr (Extract)
-      return WordByWordFast(From, Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
-    else
-      return WordsOneByOne<false>(From, Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
-  }
-  __attribute__((noinline, target("bmi2"))) static int WordByWordFast(
-      const uint8_t* From, const uint64_t (&Planes)[3], int B, int End, int Room, uint32_t* Words,
-      uint8_t* Codes, int& Made, int& LastB, bool& Stop) {
-    return WordsOneByOne<true>(From, Planes, B, End, Room, Words, Codes, Made, LastB, Stop);
-  }
-
-  template <bool Extract>
-  DRUMLIN_HOT static int WordsOneByOne(const uint8_t* From, const uint64_t (&Planes)[3], int B,
-                                       int End, int Room, uint32_t* Words, uint8_t* Codes,
-                                       int& Made, int& LastB, bool& Stop) {
+  DRUMLIN_HOT static int WordByWord(const uint8_t* From, const uint64_t (&Planes)[3], int B,
+                                    int End, int Room, uint32_t* Words, uint8_t* Codes, int& Made,
+                                    int& LastB, bool& Stop) {
     const WordKinds& Kinds = kWordKinds<Field>;
     // The planes shifted so that the layout at place B is bits 0 to 2 of
     // the three.
