@@ -99,7 +99,8 @@ class StoredWords {
       const auto PutRun = [&](int B, int Many) {
         Many = std::min(Many, Room - Made);
         while (Many > 0) {
-          Run::Put(From + sizeof(Field) * static_cast<std::size_t>(B), Words + Made);
+          Run::template Put<std::conditional_t<Extract, Lanes8, Lanes4>>(
+              From + sizeof(Field) * static_cast<std::size_t>(B), Words + Made);
           std::memset(Codes + Made, kWordKinds<Field>.Code[Run::kLayout], Run::kWords);
           const int Put = std::min(Many, Run::kWords);
           Made += Put;
