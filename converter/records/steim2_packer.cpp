@@ -28,7 +28,7 @@ constexpr int kCopied = kStoredChunk + kWindow;
 
 }  // namespace
 
-void Steim2Packer::StartRun(int32_t FirstValue, bool FirstKnown) {
+void Steim2Packer::StartRun(int32_t /*FirstValue*/, bool /*FirstKnown*/) {
   Frames_.Clear();
   Words_.Clear();
   DiffCount_ = 0;
@@ -38,7 +38,6 @@ void Steim2Packer::StartRun(int32_t FirstValue, bool FirstKnown) {
   RunStarted_ = false;
   InSteim1_ = false;
   Steim1Next_ = false;
-  Steim1_.StartRun(FirstValue, FirstKnown);
 }
 
 bool Steim2Packer::AddSample(int32_t Value) {

@@ -42,7 +42,8 @@ class Steim2Packer {
 
   // Opens a run: frames and queue cleared, a Steim-2 record. The first
   // sample added has difference 0, whatever its value; FirstValue and
-  // FirstKnown are taken for the Steim-1 packer's sake.
+  // FirstKnown, which the Steim-1 packer takes, are not needed (the
+  // Steim-1 packer of a difference beyond 30 bits starts a run of its own).
   void StartRun(int32_t FirstValue, bool FirstKnown);
 
   // The calls of the Steim-1 packer, which they mirror: a true result means
