@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
@@ -151,8 +150,8 @@ void Steim2Packer::StartNextRecord() {
 // bits); what has arrived and is not packed stays queued. The words are
 // made from a copy of the queued differences (where fields of the stored
 // width hold them; else those that begin among them one by one) and the
-// stored ones, from the layout found for every place at once. At most
-// kStoredChunk stored differences are looked at in one call.
+// stored ones (StoredWords). At most kStoredChunk stored differences are
+// looked at in one call.
 template <typename Field>
 bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   if (!RunStarted_ && AddSample(WrapAdd(LastSample_, LoadDiff<Field>(Data, Next++)))) return true;
@@ -239,10 +238,10 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   int Arrived = Stored;
   if (Complete) Arrived = LastWord + kWindow - Queued;
   if (Beyond) Arrived = P + kWindow - Queued;
-  // The sums of the differences packed and of those that arrived.
-  // The sum of the stored differences of the copy before its place K (at
-  // least Prefix): from those before it, or from their whole sum less those
-  // from it on, whichever are fewer.
+  // The sums of the differences packed and of those that arrived, from
+  // the sum of the stored differences of the copy before its place K (at
+  // least Prefix): of those before it, or their whole sum less those from
+  // it on, whichever are fewer.
   const auto StoredBefore = [&](int K) {
     const int From = Prefix + Stored - K;
     if (From < K - Prefix)

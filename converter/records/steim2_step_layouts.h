@@ -42,21 +42,23 @@ struct StepLayouts {
 
   DRUMLIN_HOT explicit StepLayouts(const Fits& Step) {
     FindHolds<kLayoutCount - 1>(Step, true);
-    // The bits of the layout (7: none holds), counted from the densest
-    // that holds.
+    // The layout is the number of layouts that do not hold (7 where none
+    // does), as the layouts that hold are the sparsest ones.
     const uint64_t* H = Holds;
     Planes[2] = ~H[3];
     Planes[1] = (~H[1] & H[3]) | ~H[5];
     Planes[0] = (~H[0] & H[1]) | (~H[2] & H[3]) | (~H[4] & H[5]) | ~H[6];
   }
 
-  // Bit K: the word at place K would not have layout L (7 - L places a
-  // word, L at least 3): of the masks that decide that alone.
+  // Bit K: the word at place K would not have layout L (at least 1), found
+  // from the two masks that decide that alone: L does not hold there, or
+  // the next denser layout does.
   template <int L>
   DRUMLIN_HOT static uint64_t Breaks(const Fits& Step) {
-    static_assert(L >= 3);
-    const uint64_t Holds = L >= kSure ? ~uint64_t{0} : Hold<L>(Step);
-    return ~Holds | Hold<L - 1>(Step);
+    if constexpr (L >= kSure)
+      return Hold<L - 1>(Step);
+    else
+      return ~Hold<L>(Step) | Hold<L - 1>(Step);
   }
 
   // Bit K: the word at place K has layout L.
