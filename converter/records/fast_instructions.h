@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace drumlin {
 
@@ -26,14 +29,20 @@ inline uint64_t BitExtract(uint64_t Value, uint64_t Mask) {
 }
 
 // Whether the fast path is taken: on processors with BMI2 and AVX2 that run
-// the bit extraction in one step (not the AMD ones before Zen 3, which take
-// many). Tests switch it to hold both paths against the packing rules.
+// the bit extraction in one step, Intel's and AMD's from Zen 3 on (family
+// 19h); AMD's before (and the Hygon ones made like them) take many steps.
+// Tests switch it to hold both paths against the packing rules.
 inline bool& FastInstructions() {
   static bool Fast = [] {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2") &&
-           (__builtin_cpu_is("intel") || __builtin_cpu_is("znver3"));
+    if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("avx2")) return false;
+    if (__builtin_cpu_is("intel")) return true;
+    unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+    if (!__builtin_cpu_is("amd") || !__get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx)) return false;
+    const unsigned Family =
+        (Eax >> 8 & 0xFu) + ((Eax >> 8 & 0xFu) == 0xFu ? Eax >> 20 & 0xFFu : 0u);
+    return Family >= 0x19u;
 #else
     return false;
 #endif
