@@ -48,31 +48,33 @@ class StepFits {
 
   // Bit K: difference K fits Bits bits (4 to 30, at most the field's).
   uint64_t Fits(int Bits) const {
-    uint64_t Mask = 0;
+    uint64_t Misfits = 0;
 #if defined(__SSE2__)
-    // Sixteen differences a step: their compares narrowed to bytes.
+    // Sixteen differences a step: those whose magnitudes exceed the
+    // width's largest, the compares narrowed to bytes.
     for (int Q = 0; Q < 4; ++Q) {
-      __m128i Fit;
+      __m128i Over;
       if constexpr (sizeof(Field) == 1) {
-        const __m128i Limit = _mm_set1_epi8(static_cast<char>(1 << (Bits - 1)));
-        Fit = _mm_cmpgt_epi8(Limit, Magnitudes_[Q]);
+        const __m128i Top = _mm_set1_epi8(static_cast<char>((1 << (Bits - 1)) - 1));
+        Over = _mm_cmpgt_epi8(Magnitudes_[Q], Top);
       } else if constexpr (sizeof(Field) == 2) {
-        const __m128i Limit = _mm_set1_epi16(static_cast<int16_t>(1 << (Bits - 1)));
-        Fit = _mm_packs_epi16(_mm_cmpgt_epi16(Limit, Magnitudes_[2 * Q]),
-                              _mm_cmpgt_epi16(Limit, Magnitudes_[2 * Q + 1]));
+        const __m128i Top = _mm_set1_epi16(static_cast<int16_t>((1 << (Bits - 1)) - 1));
+        Over = _mm_packs_epi16(_mm_cmpgt_epi16(Magnitudes_[2 * Q], Top),
+                               _mm_cmpgt_epi16(Magnitudes_[2 * Q + 1], Top));
       } else {
-        const __m128i Limit = _mm_set1_epi32(1 << (Bits - 1));
+        const __m128i Top = _mm_set1_epi32((1 << (Bits - 1)) - 1);
         const __m128i* M = Magnitudes_ + 4 * Q;
-        Fit = _mm_packs_epi16(
-            _mm_packs_epi32(_mm_cmpgt_epi32(Limit, M[0]), _mm_cmpgt_epi32(Limit, M[1])),
-            _mm_packs_epi32(_mm_cmpgt_epi32(Limit, M[2]), _mm_cmpgt_epi32(Limit, M[3])));
+        Over = _mm_packs_epi16(
+            _mm_packs_epi32(_mm_cmpgt_epi32(M[0], Top), _mm_cmpgt_epi32(M[1], Top)),
+            _mm_packs_epi32(_mm_cmpgt_epi32(M[2], Top), _mm_cmpgt_epi32(M[3], Top)));
       }
-      Mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(Fit))} << (16 * Q);
+      Misfits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(Over))} << (16 * Q);
     }
 #else
-    for (int K = 0; K < kStepDiffs; ++K) Mask |= uint64_t{Magnitudes_[K] < (1u << (Bits - 1))} << K;
+    for (int K = 0; K < kStepDiffs; ++K)
+      Misfits |= uint64_t{Magnitudes_[K] >= (1u << (Bits - 1))} << K;
 #endif
-    return Mask;
+    return ~Misfits;
   }
 
  private:

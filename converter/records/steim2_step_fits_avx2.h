@@ -43,32 +43,33 @@ class StepFitsAvx2 {
 
   // Bit K: difference K fits Bits bits (4 to 30, at most the field's).
   DRUMLIN_AVX2 uint64_t Fits(int Bits) const {
-    uint64_t Mask = 0;
-    // Thirty-two differences a step: their compares narrowed to bytes
-    // (packing works within each 16-byte half, so the halves' parts are put
-    // back in order).
+    uint64_t Misfits = 0;
+    // Thirty-two differences a step: those whose magnitudes exceed the
+    // width's largest, the compares narrowed to bytes (packing works
+    // within each 16-byte half, so the halves' parts are put back in
+    // order).
     for (int Q = 0; Q < 2; ++Q) {
-      __m256i Fit;
+      __m256i Over;
       if constexpr (sizeof(Field) == 1) {
-        const __m256i Limit = _mm256_set1_epi8(static_cast<char>(1 << (Bits - 1)));
-        Fit = _mm256_cmpgt_epi8(Limit, Magnitudes_[Q]);
+        const __m256i Top = _mm256_set1_epi8(static_cast<char>((1 << (Bits - 1)) - 1));
+        Over = _mm256_cmpgt_epi8(Magnitudes_[Q], Top);
       } else if constexpr (sizeof(Field) == 2) {
-        const __m256i Limit = _mm256_set1_epi16(static_cast<int16_t>(1 << (Bits - 1)));
-        Fit = _mm256_permute4x64_epi64(
-            _mm256_packs_epi16(_mm256_cmpgt_epi16(Limit, Magnitudes_[2 * Q]),
-                               _mm256_cmpgt_epi16(Limit, Magnitudes_[2 * Q + 1])),
+        const __m256i Top = _mm256_set1_epi16(static_cast<int16_t>((1 << (Bits - 1)) - 1));
+        Over = _mm256_permute4x64_epi64(
+            _mm256_packs_epi16(_mm256_cmpgt_epi16(Magnitudes_[2 * Q], Top),
+                               _mm256_cmpgt_epi16(Magnitudes_[2 * Q + 1], Top)),
             0xD8);
       } else {
-        const __m256i Limit = _mm256_set1_epi32(1 << (Bits - 1));
+        const __m256i Top = _mm256_set1_epi32((1 << (Bits - 1)) - 1);
         const __m256i* M = Magnitudes_ + 4 * Q;
         const __m256i Halves = _mm256_packs_epi16(
-            _mm256_packs_epi32(_mm256_cmpgt_epi32(Limit, M[0]), _mm256_cmpgt_epi32(Limit, M[1])),
-            _mm256_packs_epi32(_mm256_cmpgt_epi32(Limit, M[2]), _mm256_cmpgt_epi32(Limit, M[3])));
-        Fit = _mm256_permutevar8x32_epi32(Halves, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+            _mm256_packs_epi32(_mm256_cmpgt_epi32(M[0], Top), _mm256_cmpgt_epi32(M[1], Top)),
+            _mm256_packs_epi32(_mm256_cmpgt_epi32(M[2], Top), _mm256_cmpgt_epi32(M[3], Top)));
+        Over = _mm256_permutevar8x32_epi32(Halves, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
       }
-      Mask |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(Fit))} << (32 * Q);
+      Misfits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(Over))} << (32 * Q);
     }
-    return Mask;
+    return ~Misfits;
   }
 
  private:
