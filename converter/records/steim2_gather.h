@@ -123,10 +123,10 @@ static constexpr WideFields kFields16[3] = {
     {0x001F001F001F001Fu, 0x001F001F00000000u, 10},
     {0x003F003F003F003Fu, 0x003F000000000000u, 6},
 };
-static constexpr WideFields kFields32[kLayoutCount] = {
+static constexpr WideFields kFields32[5] = {
     {},
     {},
-    {},  // five to seven fields: more than sixteen bytes
+    {},  // five to seven fields: more than sixteen bytes (one or two: WordKinds)
     {0x000000FF000000FFu, 0x000000FF000000FFu, 16},
     {0x000003FF000003FFu, 0x000003FF00000000u, 10},
 };
