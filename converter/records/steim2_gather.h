@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
+#include "records/fast_instructions.h"
 #include "records/steim1_words.h"
 #include "records/steim2_words.h"
 
@@ -22,52 +23,49 @@ inline uint64_t Load64(const uint8_t* Data) {
   return kHostIsBigEndian ? X : ByteSwap64(X);
 }
 
-// The bits of the fields of the word of layout L (0 to 3) among eight 8-bit
-// differences, the first in the top byte: the low bits of its 7 - L bytes.
-struct ByteFields {
-  uint64_t Mask;
-  uint8_t Bytes, Units, Halves, Drop;  // the shifts that gather them (ByteWord)
-  uint32_t Top;                        // the word's own top bits
-};
-inline constexpr ByteFields kByteFields[4] = {
-    {0x0F0F0F0F0F0F0F00u, 4, 8, 16, 4, 2u << 30},
-    {0x1F1F1F1F1F1F0000u, 3, 6, 12, 10, 1u << 30},
-    {0x3F3F3F3F3F000000u, 2, 4, 8, 18, 0u},
-    {0xFFFFFFFF00000000u, 0, 0, 0, 32, 0u},
+// The words of each layout as one bit extraction makes them from the eight
+// bytes at their first field (the first field on top), where these hold
+// all of their fields and each field's bits are the word's (Whole): the
+// fields' bits, the word's own top bits and its code. Indexed by the
+// layout, and by 7 for a difference beyond 30 bits (no word); one table,
+// each column reached from one address by the layout.
+struct WordKinds {
+  uint64_t Mask[kBeyond30Bits + 1];
+  uint32_t Top[kBeyond30Bits + 1];
+  uint8_t Code[kBeyond30Bits + 1];
+  bool Whole[kBeyond30Bits + 1];
 };
 
-// The bits of Value that Mask selects, in their order, in the low bits of
-// the result: the processor's own instruction (BMI2 pext) where it has one
-// and does it fast (FastBitExtract), else none is used.
-inline uint64_t BitExtract(uint64_t Value, uint64_t Mask) {
-#if defined(__x86_64__)
-  uint64_t Bits;
-  asm("pextq %2, %1, %0" : "=r"(Bits) : "r"(Value), "r"(Mask));
-  return Bits;
-#else
-  uint64_t Bits = 0;
-  for (int Out = 0; Mask != 0; Mask &= Mask - 1, ++Out)
-    Bits |= (Value >> __builtin_ctzll(Mask) & 1u) << Out;
-  return Bits;
-#endif
+template <typename Field>
+constexpr WordKinds KindsOf() {
+  constexpr int kFieldBits = 8 * static_cast<int>(sizeof(Field));
+  WordKinds Kinds{};
+  for (int L = 0; L < kLayoutCount; ++L) {
+    const Layout& Y = kLayouts[L];
+    Kinds.Top[L] = Y.Top << 30;
+    Kinds.Code[L] = static_cast<uint8_t>(Y.Code);
+    Kinds.Whole[L] = Y.Count * kFieldBits <= 64 && Y.Bits <= kFieldBits;
+    if (Kinds.Whole[L])
+      for (int K = 0; K < Y.Count; ++K)
+        Kinds.Mask[L] |= ((uint64_t{1} << Y.Bits) - 1u) << (64 - kFieldBits * (K + 1));
+  }
+  return Kinds;
 }
 
-// Whether BitExtract is the processor's and fast: chosen once, for
-// processors that run it in one step (not the AMD ones before Zen 3, which
-// take many); tests switch it to hold both ways of making words against
-// the rules.
-inline bool& FastBitExtract() {
-  static bool Fast = [] {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") &&
-           (__builtin_cpu_is("intel") || __builtin_cpu_is("znver3"));
-#else
-    return false;
-#endif
-  }();
-  return Fast;
-}
+template <typename Field>
+inline constexpr WordKinds kWordKinds = KindsOf<Field>();
+static_assert(kWordKinds<int8_t>.Mask[1] == 0x1F1F1F1F1F1F0000u);
+static_assert(kWordKinds<int16_t>.Mask[4] == 0x03FF03FF03FF0000u);
+static_assert(kWordKinds<int32_t>.Mask[6] == 0x3FFFFFFF00000000u);
+static_assert(!kWordKinds<int16_t>.Whole[6] && !kWordKinds<int16_t>.Whole[2]);
+
+// The shifts that gather the fields of layout L (0 to 3) from eight 8-bit
+// differences without the bit extraction (ByteWord).
+struct ByteShifts {
+  uint8_t Bytes, Units, Halves, Drop;
+};
+static constexpr ByteShifts kByteShifts[4] = {
+    {4, 8, 16, 4}, {3, 6, 12, 10}, {2, 4, 8, 18}, {0, 0, 0, 32}};
 
 // The word of layout L (0 to 3) from eight 8-bit differences, the first in
 // the top byte of Eight (the first 7 - L of them the word's), as a native
@@ -77,18 +75,20 @@ inline bool& FastBitExtract() {
 // shifted out.
 template <bool Extract>
 DRUMLIN_HOT uint32_t ByteWord(uint64_t Eight, int L) {
-  const ByteFields& G = kByteFields[L];
-  if constexpr (Extract) return G.Top | static_cast<uint32_t>(BitExtract(Eight, G.Mask));
+  const WordKinds& Kinds = kWordKinds<int8_t>;
+  if constexpr (Extract)
+    return Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Eight, Kinds.Mask[L]));
   // Each step keeps the lower part of every pair and moves the upper part
   // down next to it.
-  uint64_t X = Eight & G.Mask;
+  const ByteShifts& G = kByteShifts[L];
+  uint64_t X = Eight & Kinds.Mask[L];
   uint64_t Lower = X & 0x00FF00FF00FF00FFu;
   X = Lower | (X ^ Lower) >> G.Bytes;
   Lower = X & 0x0000FFFF0000FFFFu;
   X = Lower | (X ^ Lower) >> G.Units;
   Lower = X & 0x00000000FFFFFFFFu;
   X = Lower | (X ^ Lower) >> G.Halves;
-  return G.Top | static_cast<uint32_t>(X >> G.Drop);
+  return Kinds.Top[L] | static_cast<uint32_t>(X >> G.Drop);
 }
 
 // The word of layout 4 or 5 (three 10-bit or two 15-bit differences) from
@@ -111,50 +111,51 @@ inline uint32_t LowBytes4(const uint8_t* Data) {
 }
 
 // The bits of the fields of the word of layout L among eight 16-bit or
-// four 32-bit fields, the first on top: in the first eight bytes and in the
-// next eight, gathered by BitExtract and the first part shifted over the
-// second.
+// four 32-bit fields, the first on top, where one 64-bit load does not
+// hold them: in the first eight bytes and in the next eight, gathered by
+// BitExtract and the first part shifted over the second.
 struct WideFields {
   uint64_t First, Second;
   int Shift;
 };
-inline constexpr WideFields kFields16[kLayoutCount] = {
+static constexpr WideFields kFields16[3] = {
     {0x000F000F000F000Fu, 0x000F000F000F0000u, 12},
     {0x001F001F001F001Fu, 0x001F001F00000000u, 10},
     {0x003F003F003F003Fu, 0x003F000000000000u, 6},
-    {0x00FF00FF00FF00FFu, 0, 0},
-    {0x03FF03FF03FF0000u, 0, 0},
-    {0x7FFF7FFF00000000u, 0, 0},
-    {0xFFFF000000000000u, 0, 0},  // the one 16-bit field, to be sign-extended
 };
-inline constexpr WideFields kFields32[kLayoutCount] = {
+static constexpr WideFields kFields32[5] = {
     {},
     {},
-    {},  // five to seven fields: more than sixteen bytes
+    {},  // five to seven fields: more than sixteen bytes (one or two: WordKinds)
     {0x000000FF000000FFu, 0x000000FF000000FFu, 16},
     {0x000003FF000003FFu, 0x000003FF00000000u, 10},
-    {0x00007FFF00007FFFu, 0, 0},
-    {0x3FFFFFFF00000000u, 0, 0},
 };
 
 // The word of layout L that starts with the field at Data, as a native
 // value: the fields of the whole window of seven, and past it up to a
 // 64-bit load's end, must be readable. With the processor's bit extraction
-// the fields are gathered in one or two steps; without, fields of 16 bits
-// are narrowed to bytes (for layouts of 8 bits or less) or gathered
-// pairwise (10 and 15 bits), each way made and the layout's taken without a
-// branch.
+// the fields are gathered in one step where one load holds them (the
+// layout's WordKinds), else in two; without, fields of 16 bits are narrowed
+// to bytes (for layouts of 8 bits or less) or gathered pairwise (10 and 15
+// bits), each way made and the layout's taken without a branch.
 template <typename Field, bool Extract>
 DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
-  const uint32_t Top = kLayouts[L].Top << 30;
+  const WordKinds& Kinds = kWordKinds<Field>;
   if constexpr (sizeof(Field) == 1) {
     return ByteWord<Extract>(Load64(Data), L);  // differences of 8 bits take layouts 0 to 3 only
-  } else if constexpr (sizeof(Field) == 2 && Extract) {
-    const WideFields& G = kFields16[L];
-    const uint32_t Bits = static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
+  } else if constexpr (Extract) {
+    if (Kinds.Whole[L])
+      return Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Load64(Data), Kinds.Mask[L]));
+    if (sizeof(Field) == 2 && L == 6)  // the one 16-bit field, sign-extended
+      return Kinds.Top[L] | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
+    if (sizeof(Field) == 4 && L < 3)
+      return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
+    const WideFields& G = [L]() -> const WideFields& {
+      if constexpr (sizeof(Field) == 2) return kFields16[L];
+      return kFields32[L];
+    }();
+    return Kinds.Top[L] | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
                                                 BitExtract(Load64(Data + 8), G.Second));
-    if (L == 6) return Top | (static_cast<uint32_t>(static_cast<int16_t>(Bits)) & 0x3FFFFFFFu);
-    return Top | Bits;
   } else if constexpr (sizeof(Field) == 2) {
     const uint32_t Narrow =
         ByteWord<false>(uint64_t{LowBytes4(Data)} << 32 | LowBytes4(Data + 8), L < 3 ? L : 3);
@@ -163,11 +164,6 @@ DRUMLIN_HOT uint32_t StoredWord(const uint8_t* Data, int L) {
         1u << 30 | (static_cast<uint32_t>(LoadDiff<int16_t>(Data, 0)) & 0x3FFFFFFFu);
     return L <= 3 ? Narrow : L < 6 ? Units : Single;
   } else {
-    if (Extract && L >= 3) {
-      const WideFields& G = kFields32[L];
-      return Top | static_cast<uint32_t>(BitExtract(Load64(Data), G.First) << G.Shift |
-                                         BitExtract(Load64(Data + 8), G.Second));
-    }
     return WordOf(L, [Data](int K) { return LoadDiff<int32_t>(Data, K); });
   }
 }

@@ -2,22 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "blocks/byte_order.h"
 #include "records/steim1_words.h"
-#include "records/steim2_byte_words.h"
-#include "records/steim2_field_words.h"
+#include "records/steim2_stored_words.h"
 #include "records/steim2_words.h"
+#include "records/stored_copy.h"
 
 namespace drumlin {
 
+using steim1::LoadDiff;
+using steim1::SumOfFields;
 using steim1::WrapAdd;
 using steim1::WrapSub;
 using namespace steim2;
 
-void Steim2Packer::StartRun(int32_t FirstValue, bool FirstKnown) {
+namespace {
+
+// Stored differences looked at in one go: a block's at most.
+constexpr int kStoredChunk = 1024;
+// Differences the packer's copy holds at most: the stored ones and the
+// queued ones before them.
+constexpr int kCopied = kStoredChunk + kWindow;
+
+}  // namespace
+
+void Steim2Packer::StartRun(int32_t /*FirstValue*/, bool /*FirstKnown*/) {
   Frames_.Clear();
+  Words_.Clear();
   DiffCount_ = 0;
   SampleCount_ = 0;
   LastSample_ = 0;
@@ -25,7 +37,6 @@ void Steim2Packer::StartRun(int32_t FirstValue, bool FirstKnown) {
   RunStarted_ = false;
   InSteim1_ = false;
   Steim1Next_ = false;
-  Steim1_.StartRun(FirstValue, FirstKnown);
 }
 
 bool Steim2Packer::AddSample(int32_t Value) {
@@ -51,7 +62,7 @@ bool Steim2Packer::PackWord() {
   const int L = ChooseLayout(Classes_, DiffCount_);
   if (L < kLayoutCount) {
     PutQueued(L);
-    return Frames_.Full();
+    return Words_.Full();
   }
   // The oldest difference needs more than 30 bits: its sample opens a
   // Steim-1 record, after the record at hand if that holds samples.
@@ -67,7 +78,7 @@ bool Steim2Packer::PackWord() {
 DRUMLIN_HOT void Steim2Packer::PutQueued(int L) {
   const int Count = kLayouts[L].Count;
   if (SampleCount_ == 0) Frames_.SetX0(WrapAdd(PackedValue_, Diffs_[0]));
-  Frames_.Put(BigEndian32(WordOf(L, [this](int K) { return Diffs_[K]; })), kLayouts[L].Code);
+  Words_.Put(BigEndian32(WordOf(L, [this](int K) { return Diffs_[K]; })), kLayouts[L].Code);
   for (int K = 0; K < Count; ++K) PackedValue_ = WrapAdd(PackedValue_, Diffs_[K]);
   SampleCount_ += Count;
   DiffCount_ -= Count;
@@ -109,12 +120,22 @@ void Steim2Packer::CloseRecord() {
     Steim1_.CloseRecord();
     return;
   }
+  Frames_.Restart();
+  Frames_.PutWords(Words_.Words(), Words_.Codes(), Words_.Count());
   Frames_.SetXn(PackedValue_);
   Frames_.Close();
 }
 
+uint32_t Steim2Packer::Word(int F, int W) const {
+  if (InSteim1_) return Steim1_.Word(F, W);
+  SteimFrames Laid = Frames_;
+  Laid.Restart();
+  Laid.PutWords(Words_.Words(), Words_.Codes(), Words_.Count());
+  return Laid.Word(F, W);
+}
+
 void Steim2Packer::StartNextRecord() {
-  Frames_.Restart();
+  Words_.Clear();
   SampleCount_ = 0;
   if (InSteim1_)
     EndSteim1Record();
@@ -129,8 +150,8 @@ void Steim2Packer::StartNextRecord() {
 // bits); what has arrived and is not packed stays queued. The words are
 // made from a copy of the queued differences (where fields of the stored
 // width hold them; else those that begin among them one by one) and the
-// stored ones, from the layout found for every place at once. At most
-// kStoredChunk stored differences are looked at in one call.
+// stored ones (StoredWords). At most kStoredChunk stored differences are
+// looked at in one call.
 template <typename Field>
 bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   if (!RunStarted_ && AddSample(WrapAdd(LastSample_, LoadDiff<Field>(Data, Next++)))) return true;
@@ -142,12 +163,12 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   // Places count from the oldest queued difference; a word begins at every
   // place whose seven differences are there. The copy begins with the
   // queued differences that fit its fields (all or none), then the stored
-  // ones, then 64 bytes of 0 for the loads of the last words.
+  // ones, then fields of 0 as far as the word maker reads.
   const int Places = Queued + Stored - (kWindow - 1);
   const int Prefix = QueueFits ? Queued : 0;
   const int Offset = Queued - Prefix;  // the place of the copy's first difference
-  const int InCopy = Prefix + Stored;
-  alignas(16) uint8_t Copy[sizeof(Field) * kCopied + 64];
+  using Maker = StoredWords<Field>;
+  alignas(16) uint8_t Copy[sizeof(Field) * (kCopied + Maker::kReadablePast)];
   for (int K = 0; K < Prefix; ++K) {
     const uint32_t Diff = static_cast<uint32_t>(Diffs_[K]);
     for (std::size_t B = 0; B < sizeof(Field); ++B)
@@ -156,11 +177,10 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   }
   const std::size_t Bytes = sizeof(Field) * static_cast<std::size_t>(Stored);
   uint8_t* const StoredCopy = Copy + sizeof(Field) * static_cast<std::size_t>(Prefix);
-  std::memcpy(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Bytes);
-  std::memset(StoredCopy + Bytes, 0, 64);
-  using Finder = std::conditional_t<sizeof(Field) == 1, ByteWords, FieldWords<Field>>;
-  Finder Stock;
-  Stock.Find(Copy, InCopy);
+  const int32_t StoredSum =
+      CopyFields<Field>(StoredCopy, Data + sizeof(Field) * static_cast<std::size_t>(Next), Stored);
+  std::memset(StoredCopy + Bytes, 0, sizeof(Field) * Maker::kReadablePast);
+  const Maker Stock(Copy);
   // (Places count from 0, so a place before Offset is a queued one.)
   const auto DiffAt = [&](int P) {
     return P < Offset ? Diffs_[static_cast<unsigned>(P) % kWindow]
@@ -169,14 +189,6 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   const auto ClassAt = [&](int P) {
     return P < Offset ? Classes_[static_cast<unsigned>(P) % kWindow]
                       : static_cast<uint8_t>(WidthClass(DiffAt(P)));
-  };
-  // The sum of the first Taken differences of the copy: from the whole sum,
-  // less the few that follow them.
-  const auto CopySum = [&](int Taken) {
-    if (InCopy - Taken > 64) return steim1::SumOfFields<Field>(Copy, Taken);
-    int32_t Sum = Stock.Total();
-    for (int K = Taken; K < InCopy; ++K) Sum = WrapSub(Sum, LoadDiff<Field>(Copy, K));
-    return Sum;
   };
 
   int P = 0;              // the place of the next word
@@ -201,22 +213,20 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
     }
     if (SampleCount_ == 0) SetX0();
     Complete =
-        Frames_.Put(BigEndian32(WordOf(L, [&](int K) { return DiffAt(P + K); })), kLayouts[L].Code);
+        Words_.Put(BigEndian32(WordOf(L, [&](int K) { return DiffAt(P + K); })), kLayouts[L].Code);
     SampleCount_ += kLayouts[L].Count;
     LastWord = P;
     P += kLayouts[L].Count;
   }
-  // The words that begin in the copy, made as far as the record has room,
-  // then put into it.
+  // The words that begin in the copy, as far as the record has room.
   if (P < Places && !Complete && !Beyond) {
-    uint32_t Words[kCopied + 16];
-    uint8_t Codes[kCopied + 16];
     int At = P - Offset;  // the copy's place of the next word
     int Last = -1;        // and of the last
-    const int Made = Stock.Make(At, Last, Places - Offset, Frames_.Room(), Words, Codes, Beyond);
+    const int Made = Stock.Make(At, Last, Places - Offset, Words_.Room(), Words_.NextWords(),
+                                Words_.NextCodes(), Beyond);
     if (Made > 0) {
       if (SampleCount_ == 0) SetX0();
-      Complete = Frames_.PutWords(Words, Codes, Made);
+      Complete = Words_.Added(Made);
       SampleCount_ += At + Offset - P;
       LastWord = Last + Offset;
     }
@@ -228,12 +238,23 @@ bool Steim2Packer::PackStored(const uint8_t* Data, int Count, int& Next) {
   int Arrived = Stored;
   if (Complete) Arrived = LastWord + kWindow - Queued;
   if (Beyond) Arrived = P + kWindow - Queued;
-  int32_t Packed = 0;  // the differences packed
-  for (int K = 0; K < std::min(P, Offset); ++K) Packed = WrapAdd(Packed, Diffs_[K]);
-  PackedValue_ = WrapAdd(PackedValue_, WrapAdd(Packed, CopySum(std::max(P - Offset, 0))));
-  int32_t Queue = 0;  // the queued ones in the copy
-  for (int K = 0; K < Prefix; ++K) Queue = WrapAdd(Queue, Diffs_[K]);
-  LastSample_ = WrapAdd(LastSample_, WrapSub(CopySum(Prefix + Arrived), Queue));
+  // The sums of the differences packed and of those that arrived, from
+  // the sum of the stored differences of the copy before its place K (at
+  // least Prefix): of those before it, or their whole sum less those from
+  // it on, whichever are fewer.
+  const auto StoredBefore = [&](int K) {
+    const int From = Prefix + Stored - K;
+    if (From < K - Prefix)
+      return WrapSub(StoredSum,
+                     SumOfFields<Field>(Copy + sizeof(Field) * static_cast<std::size_t>(K), From));
+    return SumOfFields<Field>(StoredCopy, K - Prefix);
+  };
+  int32_t Packed = 0;                         // the queued differences packed
+  const int Taken = std::max(P - Offset, 0);  // the copy's differences packed
+  for (int K = 0; K < std::min(P, Offset + Prefix); ++K) Packed = WrapAdd(Packed, Diffs_[K]);
+  if (Taken > Prefix) Packed = WrapAdd(Packed, StoredBefore(Taken));
+  PackedValue_ = WrapAdd(PackedValue_, Packed);
+  LastSample_ = WrapAdd(LastSample_, StoredBefore(Prefix + Arrived));
   int Kept = 0;
   int32_t KeptDiffs[kWindow];
   uint8_t KeptClasses[kWindow];

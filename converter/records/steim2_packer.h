@@ -30,6 +30,7 @@
 #include "records/record_header.h"
 #include "records/steim1_packer.h"
 #include "records/steim_frames.h"
+#include "records/steim_word_list.h"
 
 namespace drumlin {
 
@@ -41,7 +42,8 @@ class Steim2Packer {
 
   // Opens a run: frames and queue cleared, a Steim-2 record. The first
   // sample added has difference 0, whatever its value; FirstValue and
-  // FirstKnown are taken for the Steim-1 packer's sake.
+  // FirstKnown, which the Steim-1 packer takes, are not needed (the
+  // Steim-1 packer of a difference beyond 30 bits starts a run of its own).
   void StartRun(int32_t FirstValue, bool FirstKnown);
 
   // The calls of the Steim-1 packer, which they mirror: a true result means
@@ -59,9 +61,11 @@ class Steim2Packer {
   // or Steim-1 for the record of a difference beyond 30 bits.
   uint8_t Encoding() const { return InSteim1_ ? kEncodingSteim1 : kEncodingSteim2; }
 
+  // The frames in file order, once CloseRecord has run.
   const FrameWords& Frames() const { return InSteim1_ ? Steim1_.Frames() : Frames_.Stored(); }
-  // Word W of frame F as a native value.
-  uint32_t Word(int F, int W) const { return InSteim1_ ? Steim1_.Word(F, W) : Frames_.Word(F, W); }
+  // Word W of frame F of the record being filled as a native value (its
+  // words laid out into frames anew on every call).
+  uint32_t Word(int F, int W) const;
   int SampleCount() const { return InSteim1_ ? Steim1_.SampleCount() : SampleCount_; }
   int DiffCount() const { return InSteim1_ ? Steim1_.DiffCount() : DiffCount_; }
 
@@ -78,6 +82,9 @@ class Steim2Packer {
   template <typename Field>
   bool PackStored(const uint8_t* Data, int Count, int& Next);
 
+  // The record's data words as they are packed, and its frames, laid out
+  // from them when the record is closed.
+  SteimWordList Words_;
   SteimFrames Frames_;
   int32_t Diffs_[8]{};
   uint8_t Classes_[8]{};

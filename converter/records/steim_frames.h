@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
+#include "records/fast_instructions.h"
 
 namespace drumlin {
 
@@ -79,20 +80,15 @@ class SteimFrames {
     });
   }
 
-  // Stores Count data words (as they stand in the file) with their codes
-  // (one a byte, readable 16 past the last). The record must have room for
-  // all of them; true when the last filled it.
-  bool PutWords(const uint32_t* Stored, const uint8_t* Codes, int Count) {
-    return PutInFrames(Count, [&](uint32_t* Out, int Slot, int Placed) {
-      if (Placed == kDataWordsPerFrame)  // a whole frame, in one fixed copy
-        std::memcpy(Out, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
-      else
-        for (int K = 0; K < Placed; ++K) Out[K] = Stored[K];
-      const uint32_t Bits = CodesOf15(Codes) >> (2 * Slot);
-      Stored += Placed;
-      Codes += Placed;
-      return Bits;
-    });
+  // Fills a record started anew (Restart) with Count data words (as they
+  // stand in the file) and their codes (one a byte, readable 16 past the
+  // last), as many Put calls would: frame 0 from its word 3, every further
+  // frame whole, the last as far as the words go.
+  void PutWords(const uint32_t* Stored, const uint8_t* Codes, int Count) {
+    if (FastInstructions())
+      PutWordsOf<true>(Stored, Codes, Count);
+    else
+      PutWordsOf<false>(Stored, Codes, Count);
   }
 
   // Completes the data area: the control words in place, the words after
@@ -136,14 +132,48 @@ class SteimFrames {
     return Full();
   }
 
+  template <bool Extract>
+  void PutWordsOf(const uint32_t* Stored, const uint8_t* Codes, int Count) {
+    // The codes of the first Placed slots from a frame's first data word
+    // on, the first in bits 29-28.
+    const auto Kept = [](uint32_t Codes15, int Placed) {
+      return Codes15 & ~((1u << (2 * (kDataWordsPerFrame - Placed))) - 1u);
+    };
+    // Frame 0 from word 3 (words 1 and 2 are X0 and Xn).
+    const int InFirst = Count < kDataWordsPerFrame - 2 ? Count : kDataWordsPerFrame - 2;
+    for (int K = 0; K < InFirst; ++K) Words_[0][3 + K] = Stored[K];
+    Control_[0] = Kept(CodesOf15<Extract>(Codes), InFirst) >> 4;
+    Stored += InFirst;
+    Codes += InFirst;
+    int F = 0, Slot = 2 + InFirst;
+    for (int Left = Count - InFirst; Left > 0; Left -= kDataWordsPerFrame) {
+      ++F;
+      if (Left >= kDataWordsPerFrame) {
+        std::memcpy(Words_[F] + 1, Stored, sizeof(uint32_t) * kDataWordsPerFrame);
+        Control_[F] = CodesOf15<Extract>(Codes);
+        Slot = kDataWordsPerFrame;
+      } else {
+        for (int K = 0; K < Left; ++K) Words_[F][1 + K] = Stored[K];
+        Control_[F] = Kept(CodesOf15<Extract>(Codes), Left);
+        Slot = Left;
+      }
+      Stored += kDataWordsPerFrame;
+      Codes += kDataWordsPerFrame;
+    }
+    Frame_ = F;
+    Slot_ = Slot;
+  }
+
   // The 2-bit codes of 15 words (one a byte, 16 readable), the first in
   // bits 29-28 and the fifteenth in bits 1-0: the bytes' low bits gathered
-  // pairwise.
+  // by the processor's bit extraction, or pairwise.
+  template <bool Extract>
   static uint32_t CodesOf15(const uint8_t* Codes) {
     const auto Eight = [](const uint8_t* At) {
       uint64_t X;
       std::memcpy(&X, At, sizeof X);
       if constexpr (!kHostIsBigEndian) X = ByteSwap64(X);
+      if constexpr (Extract) return static_cast<uint32_t>(BitExtract(X, 0x0303030303030303u));
       X &= 0x0303030303030303u;
       X = (X & 0x00FF00FF00FF00FFu) | (X & 0xFF00FF00FF00FF00u) >> 6;
       X = (X & 0x0000FFFF0000FFFFu) | (X & 0xFFFF0000FFFF0000u) >> 12;

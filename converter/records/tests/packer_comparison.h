@@ -265,7 +265,10 @@ enum class Kind {
   Sizes32,
   Extremes,
   Steim2Edges,
-  Steim2Widths
+  Steim2Widths,
+  Runs8,
+  Runs16,
+  Runs30
 };
 
 inline constexpr struct {
@@ -280,7 +283,10 @@ inline constexpr struct {
               {Kind::Sizes32, "32-bit"},
               {Kind::Extremes, "extremes"},
               {Kind::Steim2Edges, "Steim-2 layout edges"},
-              {Kind::Steim2Widths, "every Steim-2 width"}};
+              {Kind::Steim2Widths, "every Steim-2 width"},
+              {Kind::Runs8, "long runs of four 8-bit differences a word"},
+              {Kind::Runs16, "long runs of two 15-bit differences a word"},
+              {Kind::Runs30, "long runs of one 30-bit difference a word"}};
 
 // The next difference of a stream of kind K; Width is the stream's own
 // state, the width of its present stretch (Steim2Widths).
@@ -332,6 +338,20 @@ inline int32_t NextDifference(Kind K, std::mt19937& Rng, int& Width) {
       if (Pick(0, 30) == 0) Width = Pick(0, 6);
       const int W = Pick(0, 200) == 0 ? Pick(0, 7) : Width;
       return Pick(-Widest[W] - 1, Widest[W]);
+    }
+    // Data that packs into long runs of words of one layout, as the
+    // benchmark's (8-bit differences up to 100, 16-bit up to 2000, 32-bit
+    // up to 3000000), broken by a denser word where a few small
+    // differences come together (Width counts them down) and, in 32 bits,
+    // now and then by a step beyond 30 bits.
+    case Kind::Runs8:
+    case Kind::Runs16:
+    case Kind::Runs30: {
+      if (Width > 0) return --Width, Pick(-3, 3);
+      if (Pick(0, 2000) == 0) Width = Pick(1, 9);
+      if (K == Kind::Runs30 && Pick(0, 20000) == 0) return Pick(0, 1) ? INT32_MAX : INT32_MIN;
+      const int32_t Limit = K == Kind::Runs8 ? 100 : K == Kind::Runs16 ? 2000 : 3000000;
+      return Pick(-Limit, Limit);
     }
   }
   return 0;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "blocks/byte_order.h"
+#include "records/fast_instructions.h"
 #include "records/steim2_packer.h"
-#include "records/steim2_gather.h"
 #include "records/tests/packer_comparison.h"
 #include "testsupport/mseed_packer.h"
 #include "testsupport/reference_steim2.h"
@@ -31,7 +31,7 @@ using test::ReferenceSteim2Packer;
 // processor's bit extraction, where it has a fast one, and without. Both
 // are held against the rules (the first where this processor has it).
 void ExpectTheRecordsOfTheRules(const std::vector<InputBlock>& Blocks, const std::string& What) {
-  bool& Fast = steim2::FastBitExtract();
+  bool& Fast = FastInstructions();
   const bool Here = Fast;
   for (const bool Extract : {false, true}) {
     if (Extract && !Here) continue;
