@@ -29,6 +29,12 @@ trap 'rm -rf "$work"' EXIT
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 mem_gb=$(awk '/^MemTotal:/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo)
 fs=$(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work")
+# A file system mounted with online discard trims the blocks of every file
+# removed, and the next sync waits for it: a merge into the archive frees a
+# whole day file, so the figures of runs that merge depend on it.
+case ",$(findmnt -no OPTIONS -T "$work" 2>/dev/null)," in
+  *,discard,*) fs="$fs (mounted with online discard)" ;;
+esac
 os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
 echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores, ${mem_gb} GB, $os, $fs at $work," \
   "$(date -u '+%Y-%m-%d %H:%M UTC')"
