@@ -48,7 +48,7 @@ int ArchiveFolders::OpenTop() {
   return Fd;
 }
 
-FolderHandle ArchiveFolders::Open(const std::string& Relative, std::string& Problem) {
+FolderHandle ArchiveFolders::Open(const std::string& Relative, std::string& Problem, bool& Made) {
   const int Top = OpenTop();
   FolderHandle Current;
   const auto Here = [&] { return Current ? Current.Fd() : Top; };
@@ -57,7 +57,8 @@ FolderHandle ArchiveFolders::Open(const std::string& Relative, std::string& Prob
     if (End == std::string::npos) End = Relative.size();
     const std::string Name = Relative.substr(Begin, End - Begin);
     const std::string Whole = Folder_ + Relative.substr(0, End);
-    for (bool Made = false;;) {
+    Made = false;
+    for (bool Tried = false;;) {
       // O_NOFOLLOW with O_PATH opens a link itself, which O_DIRECTORY then
       // refuses: a link never leads anywhere.
       const int Next = ::openat(Here(), Name.c_str(), kFolderFlags | O_NOFOLLOW);
@@ -66,16 +67,24 @@ FolderHandle ArchiveFolders::Open(const std::string& Relative, std::string& Prob
         break;
       }
       const int Error = errno;
+      // Nothing of that name (a link would have been opened itself): made,
+      // then opened. One that another process made meanwhile is opened as
+      // well, and is looked at like any other.
+      if (Error == ENOENT && !Tried) {
+        if (::mkdirat(Here(), Name.c_str(), 0777) == 0)
+          Made = true;
+        else if (errno != EEXIST)
+          throw StreamCreateError(Whole, errno);
+        Tried = true;
+        continue;
+      }
       struct stat Info {};
       if (::fstatat(Here(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISLNK(Info.st_mode)) {
         Problem = Relative.substr(0, End) + " in the archive is a symbolic link";
         return FolderHandle();
       }
-      if (Error != ENOENT || Made) throw StreamCreateError(Whole, Error);
-      if (::mkdirat(Here(), Name.c_str(), 0777) != 0 && errno != EEXIST)
-        throw StreamCreateError(Whole, errno);
-      Made = true;
+      throw StreamCreateError(Whole, Error);
     }
     Begin = End + 1;
   }

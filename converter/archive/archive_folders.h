@@ -36,8 +36,9 @@ class ArchiveFolders {
   // made with its missing parents. When a name on the way is a symbolic
   // link, the handle is empty and Problem tells which ("2024/XX/DM07 is a
   // symbolic link"). Raises StreamCreateError naming the folder that cannot
-  // be made or opened.
-  FolderHandle Open(const std::string& Relative, std::string& Problem);
+  // be made or opened. Made tells whether this call made the folder itself
+  // (then it was empty).
+  FolderHandle Open(const std::string& Relative, std::string& Problem, bool& Made);
 
  private:
   // The archive's folder, made with its parents when missing, kept open.

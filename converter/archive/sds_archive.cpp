@@ -126,8 +126,11 @@ SdsArchive::DayEntry* SdsArchive::EntryFor(const uint8_t* Model, InputReport::Re
   Entry->Folder = DayFolder(Codes, Header.Year);
   Entry->Name = DayFileName(Codes, Header.Year, Header.DayOfYear);
   Entry->Path = Folders_.Folder() + Entry->Folder + "/" + Entry->Name;
-  Entry->FolderFd = Folders_.Open(Entry->Folder, Refused.Reason);
+  bool Made = false;
+  Entry->FolderFd = Folders_.Open(Entry->Folder, Refused.Reason, Made);
   if (!Refused.Reason.empty()) return nullptr;
+  // A folder the run made holds nothing that a killed run left.
+  if (Made) FoldersCleaned_.insert(Entry->Folder);
   Entry->Lookup =
       std::make_unique<DayFileLookup>(Entry->FolderFd.Fd(), Entry->Name, Refused.Reason);
   if (!Refused.Reason.empty()) return nullptr;
