@@ -17,6 +17,9 @@ namespace drumlin::steim2 {
 // Differences whose fits a step of the packer looks at.
 inline constexpr int kStepDiffs = 64;
 
+// The largest magnitude that fits Bits bits (4 to 30).
+constexpr int32_t LargestMagnitude(int Bits) { return (1 << (Bits - 1)) - 1; }
+
 template <typename Field>
 class StepFits {
  public:
@@ -55,14 +58,14 @@ class StepFits {
     for (int Q = 0; Q < 4; ++Q) {
       __m128i Over;
       if constexpr (sizeof(Field) == 1) {
-        const __m128i Top = _mm_set1_epi8(static_cast<char>((1 << (Bits - 1)) - 1));
+        const __m128i Top = _mm_set1_epi8(static_cast<char>(LargestMagnitude(Bits)));
         Over = _mm_cmpgt_epi8(Magnitudes_[Q], Top);
       } else if constexpr (sizeof(Field) == 2) {
-        const __m128i Top = _mm_set1_epi16(static_cast<int16_t>((1 << (Bits - 1)) - 1));
+        const __m128i Top = _mm_set1_epi16(static_cast<int16_t>(LargestMagnitude(Bits)));
         Over = _mm_packs_epi16(_mm_cmpgt_epi16(Magnitudes_[2 * Q], Top),
                                _mm_cmpgt_epi16(Magnitudes_[2 * Q + 1], Top));
       } else {
-        const __m128i Top = _mm_set1_epi32((1 << (Bits - 1)) - 1);
+        const __m128i Top = _mm_set1_epi32(LargestMagnitude(Bits));
         const __m128i* M = Magnitudes_ + 4 * Q;
         Over = _mm_packs_epi16(
             _mm_packs_epi32(_mm_cmpgt_epi32(M[0], Top), _mm_cmpgt_epi32(M[1], Top)),
@@ -72,7 +75,7 @@ class StepFits {
     }
 #else
     for (int K = 0; K < kStepDiffs; ++K)
-      Misfits |= uint64_t{Magnitudes_[K] >= (1u << (Bits - 1))} << K;
+      Misfits |= uint64_t{Magnitudes_[K] > static_cast<uint32_t>(LargestMagnitude(Bits))} << K;
 #endif
     return ~Misfits;
   }

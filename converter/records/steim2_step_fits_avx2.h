@@ -51,16 +51,16 @@ class StepFitsAvx2 {
     for (int Q = 0; Q < 2; ++Q) {
       __m256i Over;
       if constexpr (sizeof(Field) == 1) {
-        const __m256i Top = _mm256_set1_epi8(static_cast<char>((1 << (Bits - 1)) - 1));
+        const __m256i Top = _mm256_set1_epi8(static_cast<char>(LargestMagnitude(Bits)));
         Over = _mm256_cmpgt_epi8(Magnitudes_[Q], Top);
       } else if constexpr (sizeof(Field) == 2) {
-        const __m256i Top = _mm256_set1_epi16(static_cast<int16_t>((1 << (Bits - 1)) - 1));
+        const __m256i Top = _mm256_set1_epi16(static_cast<int16_t>(LargestMagnitude(Bits)));
         Over = _mm256_permute4x64_epi64(
             _mm256_packs_epi16(_mm256_cmpgt_epi16(Magnitudes_[2 * Q], Top),
                                _mm256_cmpgt_epi16(Magnitudes_[2 * Q + 1], Top)),
             0xD8);
       } else {
-        const __m256i Top = _mm256_set1_epi32((1 << (Bits - 1)) - 1);
+        const __m256i Top = _mm256_set1_epi32(LargestMagnitude(Bits));
         const __m256i* M = Magnitudes_ + 4 * Q;
         const __m256i Halves = _mm256_packs_epi16(
             _mm256_packs_epi32(_mm256_cmpgt_epi32(M[0], Top), _mm256_cmpgt_epi32(M[1], Top)),
