@@ -13,7 +13,7 @@ FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
 .PHONY: all bootstrap configure build demo test bench install clean \
-        test-sanitized fuzz-smoke fuzz picture
+        test-sanitized fuzz-smoke fuzz picture format lint
 
 all: build
 
@@ -38,6 +38,14 @@ bench: build
 
 install: build
 	@cmake --install $(BUILD_DIR)
+
+# Every C and C++ source formatted with the one .clang-format at the top;
+# lint changes nothing and fails naming each source that differs.
+format: bootstrap
+	@bash scripts/format.sh
+
+lint: bootstrap
+	@bash scripts/format.sh --check
 
 # The quick look of the bundled example, docs/images/DM01_20240501.png, drawn anew.
 picture: build

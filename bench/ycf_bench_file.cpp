@@ -53,8 +53,9 @@ int32_t DifferenceFor(uint8_t Code, Series& Random) {
 
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 6) {
-    std::fprintf(stderr, "usage: ycf_bench_file output.YCF megabytes quiet|mixed|noisy "
-                         "[streams [systems]]\n");
+    std::fprintf(stderr,
+                 "usage: ycf_bench_file output.YCF megabytes quiet|mixed|noisy "
+                 "[streams [systems]]\n");
     return 2;
   }
   const long Megabytes = std::atol(argv[2]);

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "blocks/ycf_block.h"
-#include "records/ini_file.h"
+#include "export/export_info.h"
+#include "export/ini_file.h"
 #include "records/seed_file.h"
 
 namespace {
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   drumlin::TSEEDFile& File = Header();
   for (const char* Key : {"ABC12", "ABC12-1234", "ABC12-1234Z", "ABC12-1234Z2"}) {
     const std::string Value = Ini.Value("EXPORTINFO", Key);
-    File.ApplyExportTokens(Value);
+    drumlin::ApplyExportTokens(File, Value);
   }
   if (File.GetNetwork().size() != 2) std::abort();
   return 0;

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libmseed-dev
   libplplot-dev plplot-driver-cairo fonts-dejavu-core libpng-dev zlib1g-dev
   util-linux procps man-db
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   parallel
   libfuse3-dev fuse3
 )

@@ -1,17 +1,24 @@
-# Fails when a layer of the converter includes a header of a layer above it:
-# time <- blocks <- records <- archive <- driver. Run as
+# Fails when a layer of the converter includes a header of a layer it may
+# not use: time <- blocks <- steim <- records <- archive <- driver, and the
+# export parameters (export) on top of records, used by the driver only.
+# Run as
 #   cmake -DROOT=<converter folder> -P CheckLayers.cmake
-set(layers time blocks records archive driver)
+cmake_policy(SET CMP0057 NEW)
+set(uses_time "time")
+set(uses_blocks "time;blocks")
+set(uses_steim "time;blocks;steim")
+set(uses_records "time;blocks;steim;records")
+set(uses_export "time;blocks;steim;records;export")
+set(uses_archive "time;blocks;steim;records;archive")
+set(uses_driver "time;blocks;steim;records;export;archive;driver")
 set(failures "")
-foreach(layer IN LISTS layers)
-  list(FIND layers ${layer} rank)
+foreach(layer time blocks steim records export archive driver)
   file(GLOB sources ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" used "${line}")
-      list(FIND layers ${used} used_rank)
-      if(used_rank EQUAL -1 OR used_rank GREATER rank)
+      if(NOT used IN_LIST uses_${layer})
         string(APPEND failures "${source}: ${line}\n")
       endif()
     endforeach()

@@ -10,7 +10,7 @@
 #include "driver/output_names.h"
 #include "driver/switches.h"
 #include "driver/usage_text.h"
-#include "records/ini_file_name.h"
+#include "export/ini_file_name.h"
 
 namespace drumlin {
 

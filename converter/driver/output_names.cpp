@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/switches.h"
-#include "records/ascii_text.h"
+#include "export/ascii_text.h"
 
 namespace drumlin {
 

@@ -4,7 +4,8 @@
 
 #include "blocks/stream_id.h"
 #include "driver/switches.h"
-#include "records/ini_file_name.h"
+#include "export/export_info.h"
+#include "export/ini_file_name.h"
 
 namespace drumlin {
 
@@ -20,6 +21,7 @@ namespace {
 
 void OpenRun(RecordRun& Run, const YcfBlock& Block, const RunSwitches& Switches) {
   Run.InitHeader(Block, Switches.Encoding);
+  ApplyExportInfo(Run, Block);
   // The "/net:" value replaces the code the header got (an empty value too).
   if (Switches.Network) Run.SetNetwork(*Switches.Network);
   if (Switches.SystemAsStation) Run.SetStation(Base36Id(SystemId(Block)));

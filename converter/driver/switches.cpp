@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "records/ascii_text.h"
+#include "export/ascii_text.h"
 
 namespace drumlin {
 namespace {

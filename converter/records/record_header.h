@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "steim/steim_encoding.h"
+
 namespace drumlin {
 
 inline constexpr std::size_t kRecordLength = 4096;
@@ -20,8 +22,6 @@ inline constexpr uint8_t kBlocketteCount = 1;
 inline constexpr uint16_t kBeginningOfData = kRecordHeaderLength;
 inline constexpr uint16_t kFirstBlocketteOffset = 48;
 inline constexpr uint16_t kBlockette1000 = 1000;  // data only: encoding, word order, length
-inline constexpr uint8_t kEncodingSteim1 = 10;
-inline constexpr uint8_t kEncodingSteim2 = 11;
 inline constexpr uint8_t kWordOrderBigEndian = 1;
 inline constexpr uint8_t kRecordLengthPower = 12;  // 2^12 = 4096 bytes
 static_assert(std::size_t{1} << kRecordLengthPower == kRecordLength);

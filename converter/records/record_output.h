@@ -12,7 +12,7 @@
 
 #include "records/record_header.h"
 #include "records/record_sink.h"
-#include "records/steim_frames.h"
+#include "steim/steim_frames.h"
 #include "time/us_time.h"
 
 namespace drumlin {

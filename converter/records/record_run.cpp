@@ -47,7 +47,6 @@ void RecordRun::InitHeader(const YcfBlock& Block, uint8_t Encoding) {
   SetLocation("");
   SetChannel(ChannelCode(Block));
   SetNetwork("");
-  LoadExportInfo(StreamText, Base36Id(SystemId(Block)));
 
   RunStart_ = BlockStart(Block);
   SetStartTime(RunStart_);

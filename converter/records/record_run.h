@@ -14,8 +14,7 @@
 #include "blocks/ycf_block.h"
 #include "records/record_header.h"
 #include "records/record_output.h"
-#include "records/steim1_packer.h"
-#include "records/steim2_packer.h"
+#include "steim/steim_packer.h"
 #include "time/us_time.h"
 
 namespace drumlin {
@@ -29,7 +28,8 @@ class RecordRun {
   bool NeedHeader = true;
 
   // Fills the fixed header and resets the record state from a converted
-  // block, applying the export parameters file; clears NeedHeader. The
+  // block, with the codes the block itself gives (the export parameters
+  // file's entries are applied after it); clears NeedHeader. The
   // run's records are packed in the given encoding format, Steim-1
   // (kEncodingSteim1) or Steim-2 (kEncodingSteim2).
   void InitHeader(const YcfBlock& Block, uint8_t Encoding = kEncodingSteim1);
@@ -53,12 +53,6 @@ class RecordRun {
   void SetStation(const std::string& Text);   // last 5 characters
   void SetChannel(const std::string& Text);   // first 3 characters
   void SetLocation(const std::string& Text);  // first 2 characters
-
-  // Applies the "EXPORTINFO" entries of the export parameters file for the
-  // given stream and system identifier texts.
-  void LoadExportInfo(const std::string& StreamText, const std::string& SystemText);
-  // Applies the NET:, STA:, CHAN: and LOC: tokens of one value.
-  void ApplyExportTokens(std::string Value);
 
   const RecordHeader& Header() const { return Header_; }
 

@@ -34,10 +34,13 @@ const std::map<std::string, std::string> kProblems = {
     {"not.mseed", "no data record in it"},
 };
 
+// The recordings: the folder's regular files but its README (the time
+// series index beside them lies in a folder of its own).
 std::vector<std::string> RealFileNames() {
   std::vector<std::string> Names;
   for (const auto& Entry : std::filesystem::directory_iterator(kRealData))
-    if (Entry.path().filename() != "README.md") Names.push_back(Entry.path().filename().string());
+    if (Entry.is_regular_file() && Entry.path().filename() != "README.md")
+      Names.push_back(Entry.path().filename().string());
   std::sort(Names.begin(), Names.end());
   return Names;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/switches.h"
-#include "records/ini_file_name.h"
+#include "export/ini_file_name.h"
 #include "testsupport/scratch_directory.h"
 
 namespace drumlin {

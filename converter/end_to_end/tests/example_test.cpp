@@ -43,9 +43,8 @@ TEST(Example, ConvertsToItsGoldenFiles) {
   const struct {
     std::vector<std::string> Switches;
     std::string Golden;
-  } Cases[] = {{{}, kGolden},
-               {{"/streams"}, kGoldenByStream},
-               {{"/streams", "/steim2"}, kGoldenSteim2}};
+  } Cases[] = {
+      {{}, kGolden}, {{"/streams"}, kGoldenByStream}, {{"/streams", "/steim2"}, kGoldenSteim2}};
   for (const auto& C : Cases) {
     ScratchDirectory Work;
     std::vector<std::string> Arguments = {kExample, "/o:out", "/i:" + kExportInfo};

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "records/steim1_words.h"
+#include "steim/steim1_words.h"
 
 namespace drumlin::steim2 {
 

@@ -39,8 +39,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "records/record_header.h"
-#include "records/steim_frames.h"
+#include "steim/steim_encoding.h"
+#include "steim/steim_frames.h"
 
 namespace drumlin {
 

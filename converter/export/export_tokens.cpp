@@ -1,6 +1,6 @@
-#include "records/export_tokens.h"
+#include "export/export_tokens.h"
 
-#include "records/ascii_text.h"
+#include "export/ascii_text.h"
 
 namespace drumlin {
 

@@ -1,4 +1,4 @@
-#include "records/ascii_text.h"
+#include "export/ascii_text.h"
 
 namespace drumlin {
 

@@ -14,12 +14,12 @@
 #include <type_traits>
 
 #include "blocks/byte_order.h"
-#include "records/steim1_words.h"
-#include "records/steim2_gather.h"
-#include "records/steim2_run_words.h"
-#include "records/steim2_step_fits_avx2.h"
-#include "records/steim2_step_layouts.h"
-#include "records/steim2_words.h"
+#include "steim/steim1_words.h"
+#include "steim/steim2_gather.h"
+#include "steim/steim2_run_words.h"
+#include "steim/steim2_step_fits_avx2.h"
+#include "steim/steim2_step_layouts.h"
+#include "steim/steim2_words.h"
 
 namespace drumlin::steim2 {
 

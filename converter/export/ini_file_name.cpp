@@ -1,4 +1,4 @@
-#include "records/ini_file_name.h"
+#include "export/ini_file_name.h"
 
 namespace drumlin {
 

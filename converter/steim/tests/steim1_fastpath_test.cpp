@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "records/steim1_packer.h"
-#include "records/tests/packer_comparison.h"
+#include "steim/steim1_packer.h"
+#include "steim/tests/packer_comparison.h"
 #include "testsupport/reference_steim1.h"
 
 namespace drumlin {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "records/steim_frames.h"
+#include "steim/steim_frames.h"
 
 namespace drumlin {
 

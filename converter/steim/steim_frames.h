@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/fast_instructions.h"
+#include "steim/fast_instructions.h"
 
 namespace drumlin {
 

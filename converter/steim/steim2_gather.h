@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/fast_instructions.h"
-#include "records/steim1_words.h"
-#include "records/steim2_words.h"
+#include "steim/fast_instructions.h"
+#include "steim/steim1_words.h"
+#include "steim/steim2_words.h"
 
 namespace drumlin::steim2 {
 

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "records/steim1_words.h"
+#include "steim/steim1_words.h"
 
 namespace drumlin::steim2 {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "blocks/byte_order.h"
-#include "records/fast_instructions.h"
-#include "records/steim2_packer.h"
-#include "records/tests/packer_comparison.h"
+#include "steim/fast_instructions.h"
+#include "steim/steim2_packer.h"
+#include "steim/tests/packer_comparison.h"
 #include "testsupport/mseed_packer.h"
 #include "testsupport/reference_steim2.h"
 

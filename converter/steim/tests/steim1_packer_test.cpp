@@ -1,12 +1,12 @@
 // Packing rules of the Steim-1 frame packer, checked word by word.
-#include "records/steim1_packer.h"
+#include "steim/steim1_packer.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "records/tests/packer_comparison.h"
+#include "steim/tests/packer_comparison.h"
 
 namespace drumlin {
 namespace {

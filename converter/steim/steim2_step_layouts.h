@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "records/steim1_words.h"
-#include "records/steim2_step_fits.h"
-#include "records/steim2_words.h"
+#include "steim/steim1_words.h"
+#include "steim/steim2_step_fits.h"
+#include "steim/steim2_words.h"
 
 namespace drumlin::steim2 {
 

@@ -1,4 +1,4 @@
-#include "records/ini_file.h"
+#include "export/ini_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "records/ascii_text.h"
+#include "export/ascii_text.h"
 #include "records/stream_error.h"
 
 namespace drumlin {

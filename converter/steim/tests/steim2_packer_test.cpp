@@ -1,14 +1,14 @@
 // Packing rules of the Steim-2 frame packer, checked word by word: every
 // word layout at the limits of its width, the 30-bit limit, record
 // boundaries and the Steim-1 record of a difference beyond 30 bits.
-#include "records/steim2_packer.h"
+#include "steim/steim2_packer.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "records/tests/packer_comparison.h"
+#include "steim/tests/packer_comparison.h"
 
 namespace drumlin {
 namespace {

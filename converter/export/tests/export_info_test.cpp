@@ -11,9 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "records/export_tokens.h"
-#include "records/ini_file.h"
-#include "records/ini_file_name.h"
+#include "export/export_info.h"
+#include "export/export_tokens.h"
+#include "export/ini_file.h"
+#include "export/ini_file_name.h"
 #include "records/seed_file.h"
 #include "records/stream_error.h"
 #include "testsupport/base36.h"
@@ -87,6 +88,13 @@ class ExportInfo : public ::testing::Test {
     return MakeDataBlock(H, std::vector<int32_t>{0});
   }
 
+  // A new run from Block, as the conversion opens one: the header from the
+  // block, then the export parameters file's entries.
+  void OpenRun(const YcfBlock& Block) {
+    File.InitHeader(Block);
+    ApplyExportInfo(File, Block);
+  }
+
   ScratchDirectory Dir;
   TSEEDFile File{Dir.File("out.msd")};
 };
@@ -109,7 +117,7 @@ TEST_F(ExportInfo, TokensSetTheCodesTheyName) {
   };
   for (const auto& C : Cases) {
     File.InitHeader(Block());
-    File.ApplyExportTokens(C.Value);
+    ApplyExportTokens(File, C.Value);
     EXPECT_EQ(CodesOf(File), C.Expected) << C.Value;
   }
 }
@@ -155,17 +163,17 @@ TEST_F(ExportInfo, FileEntriesFromSystemToStream) {
   IniFileName = Ini;
   for (const auto& C : Cases) {
     WriteEdited(Ini, C.Text);
-    File.InitHeader(Block(C.Stream));
+    OpenRun(Block(C.Stream));
     EXPECT_EQ(CodesOf(File), C.Expected) << C.Name;
   }
 }
 
 TEST_F(ExportInfo, NoNameOrNoFileKeepsTheDefaults) {
   IniFileName.clear();
-  File.InitHeader(Block());
+  OpenRun(Block());
   EXPECT_EQ(CodesOf(File), kDefaults);
   IniFileName = Dir.File("absent.ini");
-  File.InitHeader(Block());
+  OpenRun(Block());
   EXPECT_EQ(CodesOf(File), kDefaults);
 }
 
@@ -196,7 +204,7 @@ TEST_F(ExportInfo, AnEditTakesEffectAtTheNextRun) {
   };
   for (const auto& Step : Steps) {
     Step.Edit();
-    File.InitHeader(Block());
+    OpenRun(Block());
     EXPECT_EQ(File.GetNetwork(), Step.Network) << Step.Name;
   }
 }
@@ -213,7 +221,7 @@ TEST_F(ExportInfo, LargeFilesAndManyRuns) {
   test::WriteWholeFile(Ini, Text);
   IniFileName = Ini;
   for (int Run = 0; Run < 2000; ++Run) {
-    File.InitHeader(Block());
+    OpenRun(Block());
     ASSERT_EQ(CodesOf(File), (Codes{"ZZ", "LAST ", "HHZ", "  "})) << Run;
   }
 }
@@ -243,7 +251,7 @@ TEST_F(ExportInfo, NamesThatAreNoFileRaiseTheOpenError) {
   for (const auto& C : Cases) {
     IniFileName = C.Name;
     try {
-      File.InitHeader(Block());
+      OpenRun(Block());
       EXPECT_EQ(C.Reason, "") << C.Name;
       EXPECT_EQ(File.GetNetwork(), "OK") << C.Name;
     } catch (const StreamOpenError& Error) {

@@ -1,13 +1,13 @@
-#include "records/steim2_packer.h"
+#include "steim/steim2_packer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/steim1_words.h"
-#include "records/steim2_stored_words.h"
-#include "records/steim2_words.h"
-#include "records/stored_copy.h"
+#include "steim/steim1_words.h"
+#include "steim/steim2_stored_words.h"
+#include "steim/steim2_words.h"
+#include "steim/stored_copy.h"
 
 namespace drumlin {
 

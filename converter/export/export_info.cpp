@@ -1,13 +1,12 @@
-// Export parameters of a run: network, station, channel and location codes
-// from the "EXPORTINFO" section, looked up from the system as a whole down to
-// the single stream.
+#include "export/export_info.h"
+
 #include <string>
 
-#include "records/ascii_text.h"
-#include "records/export_tokens.h"
-#include "records/ini_file.h"
-#include "records/ini_file_name.h"
-#include "records/record_run.h"
+#include "blocks/stream_id.h"
+#include "export/ascii_text.h"
+#include "export/export_tokens.h"
+#include "export/ini_file.h"
+#include "export/ini_file_name.h"
 
 namespace drumlin {
 
@@ -54,8 +53,10 @@ const IniFile& CurrentIniFile(const std::string& Name) {
 
 bool IniFileMissing() { return LastLookupFoundNothing; }
 
-void RecordRun::LoadExportInfo(const std::string& StreamText, const std::string& SystemText) {
+void ApplyExportInfo(RecordRun& Run, const YcfBlock& Block) {
   if (IniFileName.empty()) return;
+  const std::string StreamText = Base36Id(StreamId(Block));
+  const std::string SystemText = Base36Id(SystemId(Block));
   const IniFile& Ini = CurrentIniFile(IniFileName);
   const std::string Keys[] = {
       SystemText,
@@ -63,22 +64,22 @@ void RecordRun::LoadExportInfo(const std::string& StreamText, const std::string&
       SystemText + "-" + DropLast(StreamText, 1),
       SystemText + "-" + StreamText,
   };
-  for (const std::string& Key : Keys) ApplyExportTokens(Ini.Value("EXPORTINFO", Key));
+  for (const std::string& Key : Keys) ApplyExportTokens(Run, Ini.Value("EXPORTINFO", Key));
 }
 
-void RecordRun::ApplyExportTokens(std::string Value) {
+void ApplyExportTokens(RecordRun& Run, std::string Value) {
   std::string Token;
   while (!Value.empty()) {
     NextToken(Value, Token);
     const std::string T = UpperAscii(Token);
     if (StartsWith(T, "NET:"))
-      SetNetwork(TakeAfter(T, 4, 2));
+      Run.SetNetwork(TakeAfter(T, 4, 2));
     else if (StartsWith(T, "STA:"))
-      SetStation(TakeAfter(T, 4, 5));
+      Run.SetStation(TakeAfter(T, 4, 5));
     else if (StartsWith(T, "CHAN:"))
-      SetChannel(TakeAfter(T, 5, 3));
+      Run.SetChannel(TakeAfter(T, 5, 3));
     else if (StartsWith(T, "LOC:"))
-      SetLocation(TakeAfter(T, 4, 2));
+      Run.SetLocation(TakeAfter(T, 4, 2));
   }
 }
 

@@ -27,10 +27,10 @@
 
 #include <cstdint>
 
-#include "records/record_header.h"
-#include "records/steim1_packer.h"
-#include "records/steim_frames.h"
-#include "records/steim_word_list.h"
+#include "steim/steim1_packer.h"
+#include "steim/steim_encoding.h"
+#include "steim/steim_frames.h"
+#include "steim/steim_word_list.h"
 
 namespace drumlin {
 

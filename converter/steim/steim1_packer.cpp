@@ -1,10 +1,10 @@
-#include "records/steim1_packer.h"
+#include "steim/steim1_packer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/steim1_words.h"
+#include "steim/steim1_words.h"
 
 namespace drumlin {
 

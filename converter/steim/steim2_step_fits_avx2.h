@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "records/steim2_step_fits.h"
+#include "steim/steim2_step_fits.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "blocks/byte_order.h"
-#include "records/steim1_words.h"
-#include "records/steim2_words.h"
+#include "steim/steim1_words.h"
+#include "steim/steim2_words.h"
 
 namespace drumlin::steim2 {
 
