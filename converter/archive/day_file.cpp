@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "archive/day_file_lock.h"
 #include "archive/hidden_file.h"
@@ -134,15 +135,26 @@ bool Create(int FolderFd, const std::string& Name, const std::string& Path, Stag
 std::string EarlierTemporaryName(const std::string& Name) { return "." + Name + ".new"; }
 
 DayFileCommit::DayFileCommit(int FolderFd, const std::string& Name, const std::string& Path,
-                             StagedRecords& Staged)
-    : FolderFd_(FolderFd), Name_(Name), Path_(Path), Staged_(Staged), Lock_(Path) {}
+                             StagedRecords& Staged, ArchiveIndex* Index, std::string DayFile)
+    : FolderFd_(FolderFd),
+      Name_(Name),
+      Path_(Path),
+      Staged_(Staged),
+      Lock_(Path),
+      Index_(Index),
+      DayFile_(std::move(DayFile)) {}
 
 DayFileCommit::~DayFileCommit() = default;
 
 void DayFileCommit::Start() {
   if (Staged_.Count() == 0) return;
-  while (!Lock_.Take(FolderFd_, Name_))
-    if (Create(FolderFd_, Name_, Path_, Staged_, Change_)) return;
+  while (!Lock_.Take(FolderFd_, Name_)) {
+    if (!Create(FolderFd_, Name_, Path_, Staged_, Change_)) continue;
+    // The new day file is told under its lock, taken now that it has its
+    // name: another process may have appended to it since.
+    if (Index_ && Lock_.Take(FolderFd_, Name_)) TellIndex(Lock_.Fd(), 0);
+    return;
+  }
 
   // A file that does not end at a whole record was cut short while records
   // were appended (a process killed in the middle of a write): the part of
@@ -175,6 +187,7 @@ void DayFileCommit::Start() {
       (void)!::ftruncate(Lock_.Fd(), static_cast<off_t>(Whole));
       throw;
     }
+    TellIndex(Lock_.Fd(), Whole);
     return;
   }
 
@@ -198,6 +211,7 @@ void DayFileCommit::Start() {
     throw StreamWriteError(Path_, errno);
   ::sync_file_range(New->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
   Replacement_ = std::move(New);
+  SizeBefore_ = Size;
 }
 
 void DayFileCommit::Finish() {
@@ -206,8 +220,15 @@ void DayFileCommit::Finish() {
   // name without data.
   if (::fdatasync(Replacement_->Fd()) != 0) throw StreamWriteError(Path_, errno);
   Replacement_->ReplaceDayFile();
-  Replacement_.reset();
   Change_.How = DayFileChange::Kind::Merged;
+  // The new file stays locked while its descriptor is open.
+  TellIndex(Replacement_->Fd(), SizeBefore_);
+  Replacement_.reset();
+}
+
+void DayFileCommit::TellIndex(int Fd, uint64_t SizeBefore) {
+  if (Index_ && Change_.How != DayFileChange::Kind::Unchanged)
+    Index_->Changed(DayFile_, Fd, Change_, SizeBefore);
 }
 
 }  // namespace drumlin

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "archive/archive_index.h"
 #include "archive/day_file_lock.h"
 #include "archive/hidden_file.h"
 #include "archive/record_merge.h"
@@ -25,11 +26,14 @@ namespace drumlin {
 // stays locked in between, so that merges of several day files reach the
 // disk together. Both raise StreamError naming the day file: it cannot be
 // created, locked, read or written, is a link or no regular file, or holds
-// records of another kind; the day file is then as it was.
+// records of another kind; the day file is then as it was. Where Index is
+// given, it is told of the change (as DayFile, the day file's path below
+// the archive's folder) while the day file is still locked.
 class DayFileCommit {
  public:
   DayFileCommit(int FolderFd, const std::string& Name, const std::string& Path,
-                StagedRecords& Staged);
+                StagedRecords& Staged, ArchiveIndex* Index = nullptr,
+                std::string DayFile = std::string());
   ~DayFileCommit();
   DayFileCommit(const DayFileCommit&) = delete;
   DayFileCommit& operator=(const DayFileCommit&) = delete;
@@ -42,6 +46,9 @@ class DayFileCommit {
   const DayFileChange& Change() const { return Change_; }
 
  private:
+  // Tells the index of the change, the day file read through Fd.
+  void TellIndex(int Fd, uint64_t SizeBefore);
+
   int FolderFd_;
   std::string Name_;
   std::string Path_;
@@ -49,6 +56,9 @@ class DayFileCommit {
   DayFileLock Lock_;
   std::unique_ptr<HiddenFile> Replacement_;
   DayFileChange Change_;
+  ArchiveIndex* Index_;
+  std::string DayFile_;
+  uint64_t SizeBefore_ = 0;
 };
 
 // The hidden name ".NAME.new" beside the day file Name that an earlier

@@ -96,9 +96,10 @@ struct SdsArchive::DayEntry {
   uint64_t ListedIn = 0;  // the report that named it last
 };
 
-SdsArchive::SdsArchive(std::string Folder, Teller Tell)
+SdsArchive::SdsArchive(std::string Folder, Teller Tell, ArchiveIndex* Index)
     : Folders_(std::move(Folder)),
       Tell_(std::move(Tell)),
+      Index_(Index),
       OpenLimit_(DayFilesHeldAtOnce()),
       Scratch_(std::make_unique_for_overwrite<uint8_t[]>(kRecordLength)) {}
 
@@ -228,14 +229,21 @@ void SdsArchive::CheckEntry(const DayEntry& Entry) {
   if (!Why.empty()) throw StreamCreateError(Entry.Path, Why);
 }
 
+std::unique_ptr<DayFileCommit> SdsArchive::CommitOf(DayEntry& Entry) {
+  return std::make_unique<DayFileCommit>(Entry.FolderFd.Fd(), Entry.Name, Entry.Path, *Entry.Staged,
+                                         Index_, Entry.Folder + "/" + Entry.Name);
+}
+
 void SdsArchive::CommitEntry(DayEntry& Entry) {
   if (!Entry.Staged) return;
+  if (Index_) Index_->WillChange({Entry.Folder + "/" + Entry.Name});
   RemoveLeftovers(Entry);
-  DayFileCommit Commit(Entry.FolderFd.Fd(), Entry.Name, Entry.Path, *Entry.Staged);
-  Commit.Start();
-  Commit.Finish();
+  const std::unique_ptr<DayFileCommit> Commit = CommitOf(Entry);
+  Commit->Start();
+  Commit->Finish();
   Entry.Staged.reset();
-  Tell_(Entry.Name, Commit.Change());
+  Tell_(Entry.Name, Commit->Change());
+  if (Index_) Index_->CommitDone();
 }
 
 void SdsArchive::Commit() {
@@ -249,6 +257,11 @@ void SdsArchive::Commit() {
     return std::tie(A->Folder, A->Name) < std::tie(B->Folder, B->Name);
   });
   for (const DayEntry* Entry : Due) CheckEntry(*Entry);
+  if (Index_ && !Due.empty()) {
+    std::vector<std::string> DayFiles;
+    for (const DayEntry* Entry : Due) DayFiles.push_back(Entry->Folder + "/" + Entry->Name);
+    Index_->WillChange(DayFiles);
+  }
   // Merges wait for their new files to reach the disk a few at a time,
   // their writes under way together.
   std::deque<std::pair<DayEntry*, std::unique_ptr<DayFileCommit>>> Waiting;
@@ -261,8 +274,7 @@ void SdsArchive::Commit() {
   };
   for (DayEntry* Entry : Due) {
     RemoveLeftovers(*Entry);
-    auto Commit = std::make_unique<DayFileCommit>(Entry->FolderFd.Fd(), Entry->Name, Entry->Path,
-                                                  *Entry->Staged);
+    std::unique_ptr<DayFileCommit> Commit = CommitOf(*Entry);
     Commit->Start();
     if (!Commit->Waiting()) {
       Entry->Staged.reset();
@@ -273,6 +285,7 @@ void SdsArchive::Commit() {
     if (Waiting.size() >= kMergesAtOnce) FinishFirst();
   }
   while (!Waiting.empty()) FinishFirst();
+  if (Index_ && !Due.empty()) Index_->CommitDone();
 }
 
 }  // namespace drumlin

@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "archive/archive_folders.h"
+#include "archive/archive_index.h"
 #include "archive/record_merge.h"
 #include "archive/record_place.h"
 #include "records/record_sink.h"
 
 namespace drumlin {
+
+class DayFileCommit;
 
 // What the records of one input did on their way to the archive.
 struct InputReport {
@@ -52,8 +55,9 @@ class SdsArchive {
   using Teller = std::function<void(const std::string& Name, const DayFileChange& Change)>;
 
   // Folder: absolute, ending in '/'; made with its missing parents when the
-  // first day folder is.
-  SdsArchive(std::string Folder, Teller Tell);
+  // first day folder is. Where Index is given (it must outlive the
+  // archive), it is told of every day file's change as it happens.
+  SdsArchive(std::string Folder, Teller Tell, ArchiveIndex* Index = nullptr);
   // Records still staged go with the run: their day files stay as they were.
   ~SdsArchive();
   SdsArchive(const SdsArchive&) = delete;
@@ -90,9 +94,11 @@ class SdsArchive {
   // Removes what killed runs left in the folder of Entry (once per folder
   // and run).
   void RemoveLeftovers(const DayEntry& Entry);
+  std::unique_ptr<DayFileCommit> CommitOf(DayEntry& Entry);
 
   ArchiveFolders Folders_;
   Teller Tell_;
+  ArchiveIndex* Index_;
   std::unordered_map<DayFileKey, std::unique_ptr<DayEntry>, DayFileKeyHash> Entries_;
   // The day files of the batch at hand, by the order first met.
   std::unordered_map<DayFileKey, std::size_t, DayFileKeyHash> Groups_;

@@ -1,6 +1,7 @@
 # Fails when a layer of the converter includes a header of a layer it may
 # not use: time <- blocks <- steim <- records <- archive <- driver, and the
-# export parameters (export) on top of records, used by the driver only.
+# export parameters (export) on top of records, used by the driver only; the
+# driver alone also reaches the archive's time series index (index, outside).
 # Run as
 #   cmake -DROOT=<converter folder> -P CheckLayers.cmake
 cmake_policy(SET CMP0057 NEW)
@@ -10,7 +11,7 @@ set(uses_steim "time;blocks;steim")
 set(uses_records "time;blocks;steim;records")
 set(uses_export "time;blocks;steim;records;export")
 set(uses_archive "time;blocks;steim;records;archive")
-set(uses_driver "time;blocks;steim;records;export;archive;driver")
+set(uses_driver "time;blocks;steim;records;export;archive;driver;index")
 set(failures "")
 foreach(layer time blocks steim records export archive driver)
   file(GLOB sources ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
