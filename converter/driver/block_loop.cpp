@@ -4,42 +4,12 @@
 #include <iostream>
 
 #include "blocks/ycf_block.h"
-#include "driver/stream_table.h"
+#include "driver/block_conversion.h"
 #include "driver/switches.h"
 
 namespace drumlin {
 
 namespace {
-
-// Every block in file order, one run after the other.
-void ConvertInFileOrder(InputFile& Input, RecordOutput& Output, RecordRun& Run,
-                        const RunSwitches& Switches) {
-  Continuity Series;
-  const std::string Unnamed;
-  while (const YcfBlock* Next = Input.NextBlock()) {
-    const YcfBlock& Block = *Next;
-    if (!IsUsableDataBlock(Block)) {
-      ReportInvalidBlock(Output);
-      continue;
-    }
-    TakeBlock(Block, Series, Run, Output, Switches, Unnamed);
-  }
-  Run.Flush();
-}
-
-// Every stream of the file in runs of its own ("/streams").
-void ConvertByStream(InputFile& Input, RecordOutput& Output, const RunSwitches& Switches) {
-  StreamTable Streams(Output);
-  while (const YcfBlock* Next = Input.NextBlock()) {
-    const YcfBlock& Block = *Next;
-    if (!IsUsableDataBlock(Block)) {
-      ReportInvalidBlock(Output);
-      continue;
-    }
-    Streams.TakeBlock(Block, Switches);
-  }
-  Streams.CloseAll();
-}
 
 // Records of a Steim-2 conversion written in Steim-1, told once per file.
 void ReportSteim1Records(const std::string& InputName, RecordOutput& Output) {
@@ -56,10 +26,9 @@ void ReportSteim1Records(const std::string& InputName, RecordOutput& Output) {
 
 void ConvertBlocks(const std::string& InputName, InputFile& Input, RecordOutput& Output,
                    RecordRun& FileOrderRun, const RunSwitches& Switches) {
-  if (FindSwitch(kStreamsSwitch))
-    ConvertByStream(Input, Output, Switches);
-  else
-    ConvertInFileOrder(Input, Output, FileOrderRun, Switches);
+  BlockConversion Conversion(Output, FileOrderRun, Switches, FindSwitch(kStreamsSwitch));
+  while (const YcfBlock* Block = Input.NextBlock()) Conversion.Take(*Block);
+  Conversion.Finish();
   ReportSteim1Records(InputName, Output);
   // What was read before the failure is converted as if the file ended there.
   if (const int Error = Input.ReadError()) {
