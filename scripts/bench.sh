@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
 runs="${BENCH_RUNS:-5}"
 bench="$build/bench"
-drumlin="$build/converter/driver/DRUMLIN"
+drumlin="$build/converter/program/DRUMLIN"
 msd_list="$build/viewer/msd_list"
 peer="$bench/ycf_mseed_peer"
 cmake --build "$build" -j2 --target DRUMLIN msd_list record_pack_bench ycf_bench_file \

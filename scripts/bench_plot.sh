@@ -45,8 +45,8 @@ for c in Z N E; do
   "$build/bench/ycf_day_file" "$work/BN01$c.YCF" "$c" 24
   "$build/bench/ycf_day_file" "$work/hour/BN01$c.YCF" "$c" 1
 done
-"$build/converter/driver/DRUMLIN" "$work/*.YCF" "/o:$work/msd" /net:XX >/dev/null
-"$build/converter/driver/DRUMLIN" "$work/hour/*.YCF" "/o:$work/msd/hour" /net:XX >/dev/null
+"$build/converter/program/DRUMLIN" "$work/*.YCF" "/o:$work/msd" /net:XX >/dev/null
+"$build/converter/program/DRUMLIN" "$work/hour/*.YCF" "/o:$work/msd/hour" /net:XX >/dev/null
 rm "$work"/*.YCF "$work"/hour/*.YCF
 day=("$work/msd/BN01Z.msd" "$work/msd/BN01N.msd" "$work/msd/BN01E.msd")
 decoded=$("$decode" "${day[@]}")

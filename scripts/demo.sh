@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
-drumlin="$build/converter/driver/DRUMLIN"
+drumlin="$build/converter/program/DRUMLIN"
 lister="$build/viewer/msd_list"
 cutter="$build/viewer/msd_cut"
 plotter="$build/viewer/msd_plot"

@@ -94,6 +94,7 @@ struct SdsArchive::DayEntry {
   std::unique_ptr<StagedRecords> Staged;
   std::list<DayEntry*>::iterator Use;
   uint64_t ListedIn = 0;  // the report that named it last
+  bool Fed = true;        // since the last ForgetUnfed
 };
 
 SdsArchive::SdsArchive(std::string Folder, Teller Tell, ArchiveIndex* Index)
@@ -181,6 +182,7 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
       continue;
     }
     DayEntry& Entry = *Found;
+    Entry.Fed = true;
     if (Entry.ListedIn != Report.Serial) {
       Entry.ListedIn = Report.Serial;
       if (Report.Named.insert(Entry.Name).second) Report.DayFiles.push_back(Entry.Name);
@@ -199,6 +201,26 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
       Report.Staged += ToStage.size();
     }
     Begin = End;
+  }
+}
+
+bool SdsArchive::HasStaged() const {
+  for (const DayEntry* Entry : ByUse_)
+    if (Entry->Staged) return true;
+  return false;
+}
+
+void SdsArchive::ForgetUnfed() {
+  for (auto It = ByUse_.begin(); It != ByUse_.end();) {
+    DayEntry& Entry = **It;
+    if (Entry.Fed || Entry.Staged) {
+      Entry.Fed = false;
+      ++It;
+      continue;
+    }
+    It = ByUse_.erase(It);
+    const DayFileKey Key = Entry.Key;
+    Entries_.erase(Key);
   }
 }
 

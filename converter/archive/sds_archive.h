@@ -77,6 +77,15 @@ class SdsArchive {
   // records for them.
   void Commit();
 
+  // Whether records wait for a Commit.
+  bool HasStaged() const;
+
+  // Lets go of the day files that were fed no record since the last call
+  // and wait for none (their descriptors and what the run knows of them),
+  // so that a process that runs for weeks holds only the day files of
+  // late. A day file let go is looked at anew when records come for it.
+  void ForgetUnfed();
+
  private:
   struct DayEntry;
 

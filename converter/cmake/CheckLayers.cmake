@@ -1,5 +1,6 @@
 # Fails when a layer of the converter includes a header of a layer it may
-# not use: time <- blocks <- steim <- records <- archive <- driver, and the
+# not use: time <- blocks <- steim <- records <- archive <- driver <- live
+# <- program (the entry of DRUMLIN), and the
 # export parameters (export) on top of records, used by the driver only; the
 # driver alone also reaches the archive's time series index (index, outside).
 # Run as
@@ -12,8 +13,10 @@ set(uses_records "time;blocks;steim;records")
 set(uses_export "time;blocks;steim;records;export")
 set(uses_archive "time;blocks;steim;records;archive")
 set(uses_driver "time;blocks;steim;records;export;archive;driver;index")
+set(uses_live "time;blocks;steim;records;export;archive;driver;index;live")
+set(uses_program "time;blocks;steim;records;export;archive;driver;index;live;program")
 set(failures "")
-foreach(layer time blocks steim records export archive driver)
+foreach(layer time blocks steim records export archive driver live program)
   file(GLOB sources ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")

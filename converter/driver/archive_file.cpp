@@ -27,15 +27,19 @@ constexpr std::size_t kDayFilesNamed = 3;
 
 const char* Records(uint64_t Count) { return Count == 1 ? " record" : " records"; }
 
-void Tell(const std::string& InputName, const InputReport& Report) {
-  for (const InputReport::Refusal& Refused : Report.Refused) {
-    if (Refused.ByCodes)
-      std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream << " (" << Refused.Reason
-                << ") not archived; give /net: or an export parameters entry\n";
-    else
-      std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream
-                << " not archived: " << Refused.Reason << '\n';
-  }
+}  // namespace
+
+void TellRefused(const std::string& InputName, const InputReport::Refusal& Refused) {
+  if (Refused.ByCodes)
+    std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream << " (" << Refused.Reason
+              << ") not archived; give /net: or an export parameters entry\n";
+  else
+    std::cout << "ERROR: " << InputName << ": stream " << Refused.Stream
+              << " not archived: " << Refused.Reason << '\n';
+}
+
+void TellStaged(const std::string& InputName, const InputReport& Report) {
+  for (const InputReport::Refusal& Refused : Report.Refused) TellRefused(InputName, Refused);
   std::cout << "Staged " << Report.Staged << Records(Report.Staged);
   for (std::size_t I = 0; I < Report.DayFiles.size() && I < kDayFilesNamed; ++I)
     std::cout << (I == 0 ? " for " : ", ") << Report.DayFiles[I];
@@ -43,8 +47,6 @@ void Tell(const std::string& InputName, const InputReport& Report) {
     std::cout << " and " << Report.DayFiles.size() - kDayFilesNamed << " more day files";
   std::cout << "; " << Report.AlreadyThere << " already archived\n";
 }
-
-}  // namespace
 
 void ArchiveFile(const std::string& InputName, SdsArchive& Archive) {
   InputFile Input(InputName);
@@ -58,10 +60,10 @@ void ArchiveFile(const std::string& InputName, SdsArchive& Archive) {
   RecordRun Run(Output);
   ConvertBlocks(InputName, Input, Output, Run, RunSwitches::FromCommandLine());
   Output.WriteAll();
-  Tell(InputName, Ingest.Report());
+  TellStaged(InputName, Ingest.Report());
 }
 
-void TellDayFile(const std::string& Name, const DayFileChange& Change) {
+void TellOverlaps(const std::string& Name, const DayFileChange& Change) {
   if (Change.Overlaps == 1)
     std::cout << "WARNING: records overlap in " << Name << ": " << TimeOfDayText(Change.OverlapFrom)
               << " to " << TimeOfDayText(Change.OverlapTo) << '\n';
@@ -69,6 +71,10 @@ void TellDayFile(const std::string& Name, const DayFileChange& Change) {
     std::cout << "WARNING: records overlap in " << Name << " at " << Change.Overlaps
               << " places from " << TimeOfDayText(Change.OverlapFrom) << " to "
               << TimeOfDayText(Change.OverlapTo) << '\n';
+}
+
+void TellDayFile(const std::string& Name, const DayFileChange& Change) {
+  TellOverlaps(Name, Change);
   std::cout << "Archived " << Change.Added << Records(Change.Added) << " in " << Name;
   switch (Change.How) {
     case DayFileChange::Kind::Created: std::cout << " (new day file)"; break;

@@ -17,6 +17,16 @@ namespace drumlin {
 // record that cannot be staged raises an exception, no day file changed.
 void ArchiveFile(const std::string& InputName, SdsArchive& Archive);
 
+// The lines for an input converted into the archive: the streams that
+// cannot be archived, and the records staged.
+void TellStaged(const std::string& InputName, const InputReport& Report);
+// The line for one stream of an input that is not archived, and why.
+void TellRefused(const std::string& InputName, const InputReport::Refusal& Refused);
+
+// The warning for the places where the run's records overlap their
+// neighbours in the day file Name; nothing where they do not.
+void TellOverlaps(const std::string& Name, const DayFileChange& Change);
+
 // The lines that tell what the run did to the day file Name, once it is done.
 void TellDayFile(const std::string& Name, const DayFileChange& Change);
 

@@ -14,8 +14,7 @@
 
 namespace drumlin {
 
-int RunBatch() {
-  const CommandLine Line = ReadCommandLine();
+std::optional<int> AnswerWithoutConverting(const CommandLine& Line) {
   switch (Line.What) {
     case CommandLine::Action::Usage: std::cout << UsageText(); return 0;
     case CommandLine::Action::Help: std::cout << HelpText(); return 0;
@@ -26,6 +25,12 @@ int RunBatch() {
       return kUsageError;
     case CommandLine::Action::Convert: break;
   }
+  return std::nullopt;
+}
+
+int RunBatch() {
+  const CommandLine Line = ReadCommandLine();
+  if (const std::optional<int> Status = AnswerWithoutConverting(Line)) return *Status;
   IniFileName = SwitchValue(kExportFileSwitch, "");
   std::optional<SdsArchive> Archive;
   std::vector<CommandLine::Input> Inputs = Line.Inputs;

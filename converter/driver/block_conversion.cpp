@@ -10,10 +10,11 @@ BlockConversion::BlockConversion(RecordOutput& Output, RecordRun& FileOrderRun,
 
 void BlockConversion::Take(const YcfBlock& Block) {
   if (!IsUsableDataBlock(Block)) {
-    ReportInvalidBlock(Output_);
+    ReportInvalidBlock(Output_, Switches_.Input);
     return;
   }
   static const std::string Unnamed;
+  TookBlock_ = true;
   if (Streams_)
     Streams_->TakeBlock(Block, Switches_);
   else
@@ -25,6 +26,11 @@ void BlockConversion::Finish() {
     Streams_->CloseAll();
   else
     FileOrderRun_.Flush();
+}
+
+const RecordRun* BlockConversion::LastRun() const {
+  if (Streams_) return Streams_->LastRun();
+  return TookBlock_ ? &FileOrderRun_ : nullptr;
 }
 
 }  // namespace drumlin

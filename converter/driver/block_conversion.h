@@ -32,11 +32,16 @@ class BlockConversion {
   // Closes every run still open, writing its partly filled record.
   void Finish();
 
+  // The run that took the last usable block (its header holds the codes
+  // that block's records get); null before the first.
+  const RecordRun* LastRun() const;
+
  private:
   RecordOutput& Output_;
   RecordRun& FileOrderRun_;
   RunSwitches Switches_;
-  Continuity Series_;                  // in file order
+  Continuity Series_;  // in file order
+  bool TookBlock_ = false;
   std::optional<StreamTable> Streams_;  // with "/streams"
 };
 

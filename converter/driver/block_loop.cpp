@@ -9,9 +9,6 @@
 
 namespace drumlin {
 
-namespace {
-
-// Records of a Steim-2 conversion written in Steim-1, told once per file.
 void ReportSteim1Records(const std::string& InputName, RecordOutput& Output) {
   const RecordOutput::Fallbacks& Steim1 = Output.FallbackRecords();
   if (Steim1.Records == 0) return;
@@ -21,8 +18,6 @@ void ReportSteim1Records(const std::string& InputName, RecordOutput& Output) {
             << (Steim1.Records == 1 ? " record" : " records")
             << " written in Steim-1, not Steim-2\n";
 }
-
-}  // namespace
 
 void ConvertBlocks(const std::string& InputName, InputFile& Input, RecordOutput& Output,
                    RecordRun& FileOrderRun, const RunSwitches& Switches) {

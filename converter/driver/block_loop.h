@@ -19,4 +19,8 @@ namespace drumlin {
 void ConvertBlocks(const std::string& InputName, InputFile& Input, RecordOutput& Output,
                    RecordRun& FileOrderRun, const RunSwitches& Switches);
 
+// Records of a Steim-2 conversion written in Steim-1, told once per input
+// (after the records pending in Output).
+void ReportSteim1Records(const std::string& InputName, RecordOutput& Output);
+
 }  // namespace drumlin

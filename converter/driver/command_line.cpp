@@ -13,6 +13,38 @@ bool AsksForHelp(const std::string& Parameter) {
   return Parameter == "--help" || Parameter == "-h" || Parameter == "-?" || Parameter == "/?";
 }
 
+void CheckArchiveSwitches(CommandLine& Line) {
+  if (!FindSwitch(kArchiveSwitch)) return;
+  if (SwitchValue(kArchiveSwitch, "").empty())
+    Line.Problems.push_back("/sds: needs the archive's folder, as in /sds:/data/archive");
+  if (FindSwitch(kOutputDirectorySwitch))
+    Line.Problems.push_back(
+        "/o: and /sds: exclude each other: records go to files or to an "
+        "archive");
+}
+
+// "/watch": the patterns to follow and the switches that must go with them.
+CommandLine ReadWatchCommandLine(const std::vector<std::string>& Given) {
+  CommandLine Line;
+  for (std::size_t I = 0; I < Given.size(); ++I)
+    if (I == 0 || !IsSwitch(Given[I])) Line.Patterns.push_back(Given[I]);
+  if (!FindSwitch(kArchiveSwitch))
+    Line.Problems.push_back(
+        "/watch needs /sds:: it keeps an archive up to date as the digitisers write, "
+        "as in /sds:/data/archive");
+  if (FindSwitch(kOutputDirectorySwitch))
+    Line.Problems.push_back(
+        "/watch does not go with /o:: it puts records into the day files of an archive "
+        "(/sds:) as they fill, never into a file per input");
+  CheckArchiveSwitches(Line);
+  if (FindSwitch(kDoneFolderSwitch) && SwitchValue(kDoneFolderSwitch, "").empty())
+    Line.Problems.push_back("/done: needs a folder, as in /done:/data/ycf-done");
+  if (FindSwitch(kSilentSwitch) && !SilentMinutes())
+    Line.Problems.push_back("/silent: needs a whole number of minutes from 1 on, as in /silent:10");
+  Line.What = Line.Problems.empty() ? CommandLine::Action::Convert : CommandLine::Action::Refuse;
+  return Line;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine() {
@@ -28,6 +60,8 @@ CommandLine ReadCommandLine() {
     return Line;
   }
 
+  if (FindSwitch(kWatchSwitch)) return ReadWatchCommandLine(Given);
+
   DirectoryListings Listings;
   std::unordered_set<std::string> Taken;  // a file named twice is converted once
   for (std::size_t I = 0; I < Given.size(); ++I) {
@@ -39,14 +73,11 @@ CommandLine ReadCommandLine() {
       if (Taken.insert(Wanted.Directory + Name).second)
         Line.Inputs.push_back({Wanted.Directory, Name});
   }
-  if (FindSwitch(kArchiveSwitch)) {
-    if (SwitchValue(kArchiveSwitch, "").empty())
-      Line.Problems.push_back("/sds: needs the archive's folder, as in /sds:/data/archive");
-    if (FindSwitch(kOutputDirectorySwitch))
-      Line.Problems.push_back(
-          "/o: and /sds: exclude each other: records go to files or to an "
-          "archive");
-  }
+  CheckArchiveSwitches(Line);
+  for (const char* Live : {kDoneFolderSwitch, kSilentSwitch})
+    if (FindSwitch(Live))
+      Line.Problems.push_back(std::string(Live) +
+                              " goes with /watch only: it tells how inputs are followed");
   Line.What = Line.Problems.empty() ? CommandLine::Action::Convert : CommandLine::Action::Refuse;
   return Line;
 }

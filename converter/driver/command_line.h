@@ -23,6 +23,10 @@ struct CommandLine {
   // Refuse: one line for every parameter that is neither, and for switches
   // that cannot go together.
   std::vector<std::string> Problems;
+  // Convert with "/watch": the file names and patterns to follow, as given
+  // (parameter 1 and every later one that is no switch); Inputs stays
+  // empty, since the folders are listed as they are followed.
+  std::vector<std::string> Patterns;
 };
 
 // Reads the parameters stored by SetParameters. Parameter 1 is a file name
@@ -30,7 +34,9 @@ struct CommandLine {
 // so is every later parameter that matches a directory entry, as the
 // shell hands over the names a wildcard expands to; any other later
 // parameter must be one of DRUMLIN's switches. "/sds:" needs a folder and
-// excludes "/o:".
+// excludes "/o:". "/watch" needs "/sds:"; with it every parameter that is
+// no switch is a pattern to follow, whether it names a file yet or not;
+// "/done:" and "/silent:" go with "/watch" only.
 CommandLine ReadCommandLine();
 
 }  // namespace drumlin

@@ -37,7 +37,14 @@ const YcfBlock* InputFile::NextBlock() {
   if (Filled_ - Next_ < kYcfBlockSize && !Refill()) return nullptr;
   const YcfBlock* Block = Buffer_.get() + Next_ / kYcfBlockSize;
   Next_ += kYcfBlockSize;
+  Taken_ += kYcfBlockSize;
   return Block;
+}
+
+int64_t InputFile::SizeNow() const {
+  struct stat Info {};
+  if (Fd_ < 0 || ::fstat(Fd_, &Info) != 0) return -1;
+  return static_cast<int64_t>(Info.st_size);
 }
 
 bool InputFile::Refill() {
@@ -50,6 +57,7 @@ bool InputFile::Refill() {
     if (Done < 0 && errno == EINTR) continue;
     if (Done < 0) ReadError_ = errno;
     if (Done <= 0) return false;
+    ReadError_ = 0;
     Filled_ += static_cast<std::size_t>(Done);
   }
   return true;

@@ -25,6 +25,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return Fd_ >= 0; }
+  int Fd() const { return Fd_; }
   // Its size when opened; 0 for what is no regular file (a FIFO, say).
   uint64_t Size() const { return Size_; }
   // Whether Name (links followed) is this very file.
@@ -35,8 +36,15 @@ class InputFile {
   const YcfBlock* NextBlock();
 
   // The system's error number of the read that ended the input; 0 when it
-  // ended at its end of file.
+  // ended at its end of file. A file that grows can be read on after its
+  // end: NextBlock then goes on with the bytes that came since, a partial
+  // block at the end completed by them.
   int ReadError() const { return ReadError_; }
+
+  // The bytes of the whole blocks handed out so far.
+  uint64_t BlocksTaken() const { return Taken_; }
+  // The file's size now; -1 when it cannot be told.
+  int64_t SizeNow() const;
 
  private:
   // Bytes asked for by one read: large enough that reads cost little, small
@@ -54,6 +62,7 @@ class InputFile {
   int ReadError_ = 0;
   std::size_t Filled_ = 0;  // bytes in the buffer
   std::size_t Next_ = 0;    // the next block's offset in it
+  uint64_t Taken_ = 0;
   std::unique_ptr<YcfBlock[]> Buffer_;
 };
 

@@ -46,9 +46,11 @@ void TakeBlock(const YcfBlock& Block, Continuity& Series, RecordRun& Run, Record
   if (Series.ExpectedStart == 0) Series.ExpectedStart = Start;
   if (Start != Series.ExpectedStart) {
     Output.WritePending();
-    std::cout << "WARNING: Gap in time-series" << (SeriesName.empty() ? "" : " of ") << SeriesName
-              << " from " << UsToText(0, Series.ExpectedStart) << " to " << UsToText(0, Start)
-              << '\n';
+    const std::string Of = Switches.Input.empty() || SeriesName.empty()
+                               ? Switches.Input + SeriesName
+                               : Switches.Input + " " + SeriesName;
+    std::cout << "WARNING: Gap in time-series" << (Of.empty() ? "" : " of ") << Of << " from "
+              << UsToText(0, Series.ExpectedStart) << " to " << UsToText(0, Start) << '\n';
     Run.Flush();
   } else if (!Run.NeedHeader && !(RunIdentity::Of(Block) == Series.Run)) {
     Run.Flush();  // another stream or rate follows on: a new run, no gap
@@ -62,9 +64,10 @@ void TakeBlock(const YcfBlock& Block, Continuity& Series, RecordRun& Run, Record
   Run.AddBlockSamples(Block);
 }
 
-void ReportInvalidBlock(RecordOutput& Output) {
+void ReportInvalidBlock(RecordOutput& Output, const std::string& Input) {
   Output.WritePending();
-  std::cout << "WARNING: Invalid YCF Data block - skipping\n";
+  std::cout << "WARNING: Invalid YCF Data block" << (Input.empty() ? "" : " in ") << Input
+            << " - skipping\n";
 }
 
 }  // namespace drumlin

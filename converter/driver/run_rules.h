@@ -23,6 +23,10 @@ struct RunSwitches {
   std::optional<std::string> Network;  // the "/net:" value when the switch is given
   bool SystemAsStation = false;        // "/sys"
   uint8_t Encoding = kEncodingSteim1;  // kEncodingSteim2 with "/steim2"
+  // The input that block messages name: empty in a batch, whose
+  // "Converting" line names it; the file's name in the live archive,
+  // where the blocks of many inputs come in turn.
+  std::string Input;
 
   static RunSwitches FromCommandLine();
 };
@@ -52,11 +56,13 @@ struct Continuity {
 // in Output are written) and closes the run; a block of another stream or
 // rate that follows on closes it without a message; a new run is opened as
 // needed; then the block's samples are added. The gap warning names the
-// series when SeriesName is not empty.
+// input (Switches.Input) and the series (SeriesName) where they are not
+// empty.
 void TakeBlock(const YcfBlock& Block, Continuity& Series, RecordRun& Run, RecordOutput& Output,
                const RunSwitches& Switches, const std::string& SeriesName);
 
-// The invalid-block warning, after the records pending in Output.
-void ReportInvalidBlock(RecordOutput& Output);
+// The invalid-block warning, after the records pending in Output, naming
+// Input where it is not empty.
+void ReportInvalidBlock(RecordOutput& Output, const std::string& Input);
 
 }  // namespace drumlin

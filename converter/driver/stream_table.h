@@ -31,6 +31,10 @@ class StreamTable {
   // Closes the runs still open, in the order their streams first appeared.
   void CloseAll();
 
+  // The run that took the last block; null before the first and after
+  // CloseAll.
+  const RecordRun* LastRun() const { return Last_ ? &Last_->Run : nullptr; }
+
  private:
   struct Stream {
     explicit Stream(RecordOutput& Output) : Run(Output) {}

@@ -58,6 +58,18 @@ std::string SwitchValue(const std::string& Prefix, const std::string& Default) {
   return MatchEitherForm(Stored(), Prefix).value_or(Default);
 }
 
+std::optional<int> SilentMinutes() {
+  const std::string Value = SwitchValue(kSilentSwitch, "");
+  if (Value.empty() || Value.size() > 6) return std::nullopt;
+  int Minutes = 0;
+  for (const char C : Value) {
+    if (C < '0' || C > '9') return std::nullopt;
+    Minutes = Minutes * 10 + (C - '0');
+  }
+  if (Minutes < 1 || Minutes > 100000) return std::nullopt;
+  return Minutes;
+}
+
 bool IsSwitch(const std::string& Parameter) {
   for (const char* Switch : kSwitches)
     if (MatchEitherForm({Parameter}, Switch)) return true;

@@ -3,6 +3,7 @@
 // included), with '-' accepted in place of a leading '/'.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,15 @@ inline constexpr char kExportFileSwitch[] = "/i:";
 inline constexpr char kStreamsSwitch[] = "/streams";
 inline constexpr char kArchiveSwitch[] = "/sds:";
 inline constexpr char kSteim2Switch[] = "/steim2";
+// The live archive: follows the inputs' folders and keeps the archive up
+// to date as the digitisers write (with "/sds:" only).
+inline constexpr char kWatchSwitch[] = "/watch";
+inline constexpr char kDoneFolderSwitch[] = "/done:";
+inline constexpr char kSilentSwitch[] = "/silent:";
 inline constexpr const char* kSwitches[] = {
     kOutputDirectorySwitch, kNetworkSwitch, kSystemAsStationSwitch, kExportFileSwitch,
-    kStreamsSwitch,         kArchiveSwitch, kSteim2Switch};
+    kStreamsSwitch,         kArchiveSwitch, kSteim2Switch,          kWatchSwitch,
+    kDoneFolderSwitch,      kSilentSwitch};
 
 // Stores the parameters 1..argc-1 (the program name is not one of them).
 void SetParameters(int argc, char** argv);
@@ -30,6 +37,10 @@ bool FindSwitch(const std::string& Switch);
 // What follows Prefix in the first parameter that begins with it (or with
 // its '-' form), possibly empty; Default when none does.
 std::string SwitchValue(const std::string& Prefix, const std::string& Default);
+
+// The minutes of "/silent:MIN": a whole number from 1 to 100000; nothing
+// when the switch is absent or its value is no such number.
+std::optional<int> SilentMinutes();
 
 // Whether Parameter selects one of DRUMLIN's switches, matched as the
 // queries above match them.

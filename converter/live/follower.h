@@ -1,0 +1,97 @@
+// The inputs the live archive follows and what happens to them: taken on
+// when a pattern names them, read as they grow, complete when their writer
+// has closed them, a later file of their streams has begun, or they went;
+// the archive committed at most once a second; complete inputs moved to the
+// done folder once all their records are in. Driven by the events of the
+// followed folders and by the clock (FollowIntoArchive).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/sds_archive.h"
+#include "live/commit_line.h"
+#include "live/completed_files.h"
+#include "live/done_folder.h"
+#include "live/followed_folders.h"
+#include "live/live_archive.h"
+#include "live/live_input.h"
+#include "live/stream_activity.h"
+
+namespace drumlin {
+
+class Follower {
+ public:
+  using Clock = StreamActivity::Clock;
+
+  // The shortest time between two rounds of reading inputs (events that
+  // come meanwhile are gathered), and between two commits.
+  static constexpr Clock::duration kRound = std::chrono::milliseconds(100);
+  static constexpr Clock::duration kCommitEvery = std::chrono::seconds(1);
+
+  explicit Follower(const LiveOptions& Options);
+
+  // Lists the folders and takes every file the patterns name as one run,
+  // in the order of their recording, then commits. StopAsked is asked
+  // before every file: where it says so, the files after it wait.
+  void Backlog(const std::function<bool()>& StopAsked);
+
+  // The descriptor on which the folders' events wait.
+  int EventFd() const { return Folders_.Fd(); }
+  // Takes the events waiting.
+  void ReadEvents();
+  // Does what is due by Now: a round of reading, a commit, the silences.
+  void Act(Clock::time_point Now);
+  // When something is due next; nothing while nothing is waiting.
+  std::optional<Clock::time_point> NextDue() const;
+  // Commits what is staged (at SIGTERM: no part-filled record is put in).
+  void Stop();
+
+ private:
+  struct Followed {
+    std::unique_ptr<LiveInput> Input;
+    bool Dirty = false;
+    bool Closed = false;  // closed by a writer or moved in: writers looked for after reading
+  };
+
+  void Take(const FollowedFolders::Event& Event);
+  // Takes the file Path on as a new input, told unless InBacklog; false
+  // where it cannot be read (told once until the reason changes).
+  bool Start(const std::string& Path, bool Closed, bool InBacklog);
+  // Whether a file not followed is one found complete already, unchanged.
+  bool KnownComplete(const std::string& Path);
+  void Read(const std::string& Path);
+  void Complete(const std::string& Path, const std::string& Why);
+  void Round(Clock::time_point Now);
+  void Commit(Clock::time_point Now);
+  void MoveDone();
+
+  LiveOptions Options_;
+  CommitLine Line_;
+  SdsArchive Archive_;
+  FollowedFolders Folders_;
+  StreamActivity Activity_;
+  CompletedFiles Completed_;
+  std::optional<DoneFolder> Done_;
+  std::map<std::string, Followed> Inputs_;  // by path
+  std::unordered_map<uint64_t, std::string> PathOf_;
+  std::map<std::string, std::string> Unreadable_;  // path -> the reason told
+  struct ToMove {
+    std::string Path;
+    dev_t Device;
+    ino_t Inode;
+  };
+  std::vector<ToMove> Moves_;  // complete, waiting for the commit of their records
+  uint64_t NextId_ = 1;
+  bool AnyDirty_ = false;
+  Clock::time_point LastRound_{}, LastCommit_{}, NextForget_{};
+  std::optional<Clock::time_point> NextSilence_;
+};
+
+}  // namespace drumlin

@@ -1,0 +1,83 @@
+#include "live/live_archive.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "live/follower.h"
+#include "live/writer_check.h"
+
+namespace drumlin {
+
+namespace {
+
+// SIGTERM and SIGINT, taken as events: the one that comes ends the process
+// between two steps, never inside a commit.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&Set_);
+    sigaddset(&Set_, SIGTERM);
+    sigaddset(&Set_, SIGINT);
+    if (::sigprocmask(SIG_BLOCK, &Set_, nullptr) != 0 ||
+        (Fd_ = ::signalfd(-1, &Set_, SFD_NONBLOCK | SFD_CLOEXEC)) < 0)
+      throw std::runtime_error(std::string("cannot take signals: ") + std::strerror(errno));
+  }
+  ~StopSignals() { ::close(Fd_); }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  int Fd() const { return Fd_; }
+  // The signal that came; 0 for none.
+  int Taken() {
+    signalfd_siginfo Info{};
+    if (::read(Fd_, &Info, sizeof Info) != static_cast<ssize_t>(sizeof Info)) return 0;
+    return static_cast<int>(Info.ssi_signo);
+  }
+
+ private:
+  sigset_t Set_{};
+  int Fd_ = -1;
+};
+
+int Stopped(Follower& Live, int Signal) {
+  std::cout << "Stopping (" << ::strsignal(Signal) << ")" << std::endl;
+  Live.Stop();
+  return 0;
+}
+
+}  // namespace
+
+int FollowIntoArchive(const LiveOptions& Options) {
+  IgnoreLeaseBreaks();
+  StopSignals Signals;
+  Follower Live(Options);
+  int Signal = 0;
+  Live.Backlog([&] { return (Signal = Signals.Taken()) != 0; });
+  if (Signal != 0) return Stopped(Live, Signal);
+  for (;;) {
+    int Timeout = -1;
+    if (const auto Due = Live.NextDue()) {
+      const auto Left = *Due - Follower::Clock::now();
+      Timeout = Left <= Follower::Clock::duration::zero()
+                    ? 0
+                    : static_cast<int>(
+                          std::chrono::ceil<std::chrono::milliseconds>(Left).count());
+    }
+    pollfd Waits[2] = {{Live.EventFd(), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
+    if (::poll(Waits, 2, Timeout) < 0 && errno != EINTR)
+      throw std::runtime_error(std::string("cannot wait for events: ") + std::strerror(errno));
+    if ((Waits[1].revents & POLLIN) && (Signal = Signals.Taken()) != 0)
+      return Stopped(Live, Signal);
+    if (Waits[0].revents & POLLIN) Live.ReadEvents();
+    Live.Act(Follower::Clock::now());
+  }
+}
+
+}  // namespace drumlin
