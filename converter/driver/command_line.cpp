@@ -40,7 +40,8 @@ CommandLine ReadWatchCommandLine(const std::vector<std::string>& Given) {
   if (FindSwitch(kDoneFolderSwitch) && SwitchValue(kDoneFolderSwitch, "").empty())
     Line.Problems.push_back("/done: needs a folder, as in /done:/data/ycf-done");
   if (FindSwitch(kSilentSwitch) && !SilentMinutes())
-    Line.Problems.push_back("/silent: needs a whole number of minutes from 1 on, as in /silent:10");
+    Line.Problems.push_back(
+        "/silent: needs a number of minutes above 0, as in /silent:10 or /silent:0.5");
   Line.What = Line.Problems.empty() ? CommandLine::Action::Convert : CommandLine::Action::Refuse;
   return Line;
 }

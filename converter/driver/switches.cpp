@@ -58,15 +58,29 @@ std::string SwitchValue(const std::string& Prefix, const std::string& Default) {
   return MatchEitherForm(Stored(), Prefix).value_or(Default);
 }
 
-std::optional<int> SilentMinutes() {
+std::optional<double> SilentMinutes() {
   const std::string Value = SwitchValue(kSilentSwitch, "");
-  if (Value.empty() || Value.size() > 6) return std::nullopt;
-  int Minutes = 0;
+  // Digits with at most one point between or after them, read in the C
+  // locale's way whatever the user's.
+  double Minutes = 0, Scale = 0;
+  bool Digits = false;
   for (const char C : Value) {
-    if (C < '0' || C > '9') return std::nullopt;
-    Minutes = Minutes * 10 + (C - '0');
+    if (C == '.' && Scale == 0) {
+      Scale = 1;
+    } else if (C >= '0' && C <= '9') {
+      Digits = true;
+      if (Scale == 0) {
+        Minutes = Minutes * 10 + (C - '0');
+      } else {
+        Scale /= 10;
+        Minutes += (C - '0') * Scale;
+      }
+      if (Minutes > 100000) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
   }
-  if (Minutes < 1 || Minutes > 100000) return std::nullopt;
+  if (!Digits || Minutes <= 0) return std::nullopt;
   return Minutes;
 }
 

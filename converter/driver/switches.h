@@ -38,9 +38,10 @@ bool FindSwitch(const std::string& Switch);
 // its '-' form), possibly empty; Default when none does.
 std::string SwitchValue(const std::string& Prefix, const std::string& Default);
 
-// The minutes of "/silent:MIN": a whole number from 1 to 100000; nothing
-// when the switch is absent or its value is no such number.
-std::optional<int> SilentMinutes();
+// The minutes of "/silent:MIN": a number above 0 and up to 100000, whole
+// or with decimals ("/silent:0.5" for half a minute); nothing when the
+// switch is absent or its value is no such number.
+std::optional<double> SilentMinutes();
 
 // Whether Parameter selects one of DRUMLIN's switches, matched as the
 // queries above match them.

@@ -38,7 +38,8 @@ std::string CommitLine::Text() const {
   }
   if (Changed.size() > kDayFilesNamed)
     Line += " and " + Plural(Changed.size() - kDayFilesNamed, " more", " more");
-  if (Replaced > 0) Line += "; in place of " + Plural(Replaced, " shorter record", " shorter records");
+  if (Replaced > 0)
+    Line += "; in place of " + Plural(Replaced, " shorter record", " shorter records");
   if (There > 0) Line += "; " + std::to_string(There) + " already there";
   return Line;
 }

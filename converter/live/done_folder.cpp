@@ -40,7 +40,8 @@ bool CopyAs(const std::string& From, const std::string& Folder, const std::strin
   struct stat Info {};
   bool Done = ::fstat(In, &Info) == 0;
   for (off_t Left = Info.st_size; Done && Left > 0;) {
-    const ssize_t Copied = ::copy_file_range(In, nullptr, Out, nullptr, static_cast<size_t>(Left), 0);
+    const ssize_t Copied =
+        ::copy_file_range(In, nullptr, Out, nullptr, static_cast<size_t>(Left), 0);
     if (Copied < 0 && errno == EINTR) continue;
     if (Copied <= 0) {
       if (Copied == 0) errno = EIO;
@@ -73,8 +74,7 @@ std::string DoneFolder::Move(const std::string& Path, std::string& Why) {
   const std::string Name = BaseName(Path);
   for (int Attempt = 0; Attempt < kNamesTried; ++Attempt) {
     const std::string To = Candidate(Folder_, Name, Attempt);
-    if (::renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
-      return To;
+    if (::renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return To;
     if (errno == EEXIST) continue;
     if (errno != EXDEV) {
       Why = std::strerror(errno);

@@ -69,9 +69,9 @@ void FollowedFolders::Anchor(std::size_t Index, const EventTaker& Take) {
   const WatchPattern& Pattern = Patterns_[Index];
   // From the deepest plain folder up, the first one that can be followed.
   for (std::size_t Depth = Pattern.PlainDepth() + 1; Depth-- > 0;) {
-    Node Folder{Index, std::vector<std::string>(Pattern.Levels.begin(),
-                                                Pattern.Levels.begin() +
-                                                    static_cast<std::ptrdiff_t>(Depth))};
+    Node Folder{Index, std::vector<std::string>(
+                           Pattern.Levels.begin(),
+                           Pattern.Levels.begin() + static_cast<std::ptrdiff_t>(Depth))};
     if (Follow(Folder, Take)) return;
   }
 }

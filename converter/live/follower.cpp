@@ -13,9 +13,10 @@ namespace drumlin {
 
 namespace {
 
-// A file of the backlog that the kernel cannot tell written or not (this
-// process does not own it) is taken for complete once it has been left
-// alone this long: longer than a digitiser takes to fill a block.
+// A file found (not closed before the follower's eyes) that the kernel
+// cannot tell written or not (this process does not own it) is taken for
+// complete once it has been left alone this long: longer than a digitiser
+// takes to fill a block.
 constexpr std::chrono::seconds kQuietAtStart = std::chrono::hours(1);
 // How often the day files fed no record lately are let go.
 constexpr std::chrono::hours kForgetEvery{1};
@@ -37,7 +38,8 @@ Follower::Follower(const LiveOptions& Options)
           Options.Index),
       Folders_([&] {
         std::vector<WatchPattern> Patterns;
-        for (const std::string& Given : Options.Patterns) Patterns.push_back(WatchPattern::Of(Given));
+        for (const std::string& Given : Options.Patterns)
+          Patterns.push_back(WatchPattern::Of(Given));
         return Patterns;
       }()) {
   if (Options.DoneFolder) Done_.emplace(*Options.DoneFolder);
@@ -94,6 +96,7 @@ bool Follower::Start(const std::string& Path, bool Closed, bool InBacklog) {
   Entry.Input = std::move(Input);
   Entry.Dirty = true;
   Entry.Closed = Closed;
+  Entry.Fresh = !InBacklog;
   AnyDirty_ = true;
   if (!InBacklog) std::cout << "Following " << Path << std::endl;
   return true;
@@ -127,22 +130,35 @@ void Follower::Read(const std::string& Path) {
     Found = Inputs_.find(Path);
   }
   Followed& Entry = Found->second;
+  ReadBlocks(Entry);
+  // A file closed by its writer is complete where no other writes it; a
+  // file new to the follower (found in a folder made meanwhile, say) may
+  // have been closed before its folder was followed.
+  if (Entry.Closed || Entry.Fresh) {
+    const bool Closed = Entry.Closed;
+    Entry.Closed = Entry.Fresh = false;
+    if (!Entry.Input->WriterLeft(Closed ? std::chrono::seconds(0) : kQuietAtStart))
+      Complete(Path, Closed ? "its writer closed it" : "no process writes it");
+  }
+}
+
+void Follower::ReadBlocks(Followed& Entry) {
   std::vector<uint64_t> Done;
   Entry.Input->ReadNew(Activity_, Clock::now(), Done);
   for (const uint64_t Id : Done) {
     const auto Other = PathOf_.find(Id);
-    if (Other != PathOf_.end() && Other->second != Path)
-      Complete(Other->second, "a later file of its streams began");
-  }
-  if (Entry.Closed) {
-    Entry.Closed = false;
-    if (!Entry.Input->WriterLeft(std::chrono::seconds(0))) Complete(Path, "its writer closed it");
+    if (Other != PathOf_.end()) Complete(Other->second, "a later file of its streams began");
   }
 }
 
 void Follower::Complete(const std::string& Path, const std::string& Why) {
-  const auto Found = Inputs_.find(Path);
-  if (Found == Inputs_.end()) return;
+  auto Found = Inputs_.find(Path);
+  if (Found == Inputs_.end() || Found->second.Completing) return;
+  // The blocks that came since the last round first, unless the file no
+  // longer holds them.
+  Found->second.Completing = true;
+  if (!Found->second.Input->CutShort()) ReadBlocks(Found->second);
+  Found = Inputs_.find(Path);
   LiveInput& Input = *Found->second.Input;
   Input.Complete();
   std::cout << "Completed " << Path << ": " << Why << std::endl;
@@ -167,7 +183,6 @@ void Follower::Take(const FollowedFolders::Event& Event) {
       auto Found = Inputs_.find(Event.Path);
       if (Found != Inputs_.end() && (Event.What == Kind::Seen || Event.What == Kind::MovedIn) &&
           !Found->second.Input->StillNamed()) {
-        Read(Event.Path);
         Complete(Event.Path, "another file took its name");
         Found = Inputs_.end();
       }
@@ -183,17 +198,13 @@ void Follower::Take(const FollowedFolders::Event& Event) {
     case Kind::Gone:
       Unreadable_.erase(Event.Path);
       if (!Inputs_.count(Event.Path)) return;
-      Read(Event.Path);
       Complete(Event.Path, "it was removed or moved away");
       return;
     case Kind::FolderGone: {
       std::vector<std::string> Gone;
       for (const auto& [Path, Entry] : Inputs_)
         if (Below(Path, Event.Path)) Gone.push_back(Path);
-      for (const std::string& Path : Gone) {
-        Read(Path);
-        Complete(Path, "its folder went away");
-      }
+      for (const std::string& Path : Gone) Complete(Path, "its folder went away");
       return;
     }
   }
@@ -250,10 +261,10 @@ void Follower::Act(Clock::time_point Now) {
   if (AnyDirty_ && Now >= LastRound_ + kRound) Round(Now);
   if ((Archive_.HasStaged() || !Moves_.empty()) && Now >= LastCommit_ + kCommitEvery) Commit(Now);
   if (Options_.SilentMinutes)
-    NextSilence_ = Activity_.TellSilences(std::chrono::minutes(*Options_.SilentMinutes), Now,
-                                          [](const std::string& Line) {
-                                            std::cout << Line << std::endl;
-                                          });
+    NextSilence_ = Activity_.TellSilences(
+        std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::ratio<60>>(*Options_.SilentMinutes)),
+        Now, [](const std::string& Line) { std::cout << Line << std::endl; });
 }
 
 std::optional<Follower::Clock::time_point> Follower::NextDue() const {

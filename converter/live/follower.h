@@ -58,6 +58,8 @@ class Follower {
     std::unique_ptr<LiveInput> Input;
     bool Dirty = false;
     bool Closed = false;  // closed by a writer or moved in: writers looked for after reading
+    bool Fresh = false;   // not read yet: writers looked for after the first reading
+    bool Completing = false;
   };
 
   void Take(const FollowedFolders::Event& Event);
@@ -67,6 +69,8 @@ class Follower {
   // Whether a file not followed is one found complete already, unchanged.
   bool KnownComplete(const std::string& Path);
   void Read(const std::string& Path);
+  // Converts the blocks that came; completes the inputs they show complete.
+  void ReadBlocks(Followed& Entry);
   void Complete(const std::string& Path, const std::string& Why);
   void Round(Clock::time_point Now);
   void Commit(Clock::time_point Now);

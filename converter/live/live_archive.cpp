@@ -67,8 +67,7 @@ int FollowIntoArchive(const LiveOptions& Options) {
       const auto Left = *Due - Follower::Clock::now();
       Timeout = Left <= Follower::Clock::duration::zero()
                     ? 0
-                    : static_cast<int>(
-                          std::chrono::ceil<std::chrono::milliseconds>(Left).count());
+                    : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(Left).count());
     }
     pollfd Waits[2] = {{Live.EventFd(), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
     if (::poll(Waits, 2, Timeout) < 0 && errno != EINTR)

@@ -28,10 +28,10 @@ struct LiveOptions {
   std::vector<std::string> Patterns;  // file names and patterns, as given
   std::string Archive;                // the archive's folder: absolute, ending in '/'
   RunSwitches Switches;
-  bool ByStream = false;                   // "/streams"
-  std::optional<std::string> DoneFolder;   // "/done:"
-  std::optional<int> SilentMinutes;        // "/silent:"
-  ArchiveIndex* Index = nullptr;           // the archive's account, where one is kept
+  bool ByStream = false;                  // "/streams"
+  std::optional<std::string> DoneFolder;  // "/done:"
+  std::optional<double> SilentMinutes;    // "/silent:"
+  ArchiveIndex* Index = nullptr;          // the archive's account, where one is kept
 };
 
 // Follows until SIGTERM or SIGINT and returns 0. An archive that cannot take

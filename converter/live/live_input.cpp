@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 #include "archive/sds_names.h"
@@ -27,6 +27,16 @@ std::string CodesText(const RecordHeader& Header) { return StreamName(CodesOf(He
 std::unique_ptr<LiveInput> LiveInput::Open(const std::string& Path, uint64_t Id,
                                            SdsArchive& Archive, const RunSwitches& Switches,
                                            bool ByStream, std::string& Why) {
+  // Only regular files are opened: opening a FIFO would wait for a writer.
+  struct stat Named {};
+  if (::stat(Path.c_str(), &Named) != 0) {
+    Why = std::strerror(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(Named.st_mode)) {
+    Why = "it is no regular file";
+    return nullptr;
+  }
   std::unique_ptr<LiveInput> Input(new LiveInput(Path, Id, Archive, Switches, ByStream));
   if (!Input->File_.IsOpen()) {
     Why = std::strerror(errno);

@@ -31,9 +31,9 @@ class LiveInput {
   // which must outlive it. Id tells it from every other input of the
   // process (never 0). Null, with Why telling the reason, where the file
   // cannot be opened or is no regular file.
-  static std::unique_ptr<LiveInput> Open(const std::string& Path, uint64_t Id,
-                                         SdsArchive& Archive, const RunSwitches& Switches,
-                                         bool ByStream, std::string& Why);
+  static std::unique_ptr<LiveInput> Open(const std::string& Path, uint64_t Id, SdsArchive& Archive,
+                                         const RunSwitches& Switches, bool ByStream,
+                                         std::string& Why);
   LiveInput(const LiveInput&) = delete;
   LiveInput& operator=(const LiveInput&) = delete;
 
@@ -67,8 +67,8 @@ class LiveInput {
   uint64_t BlocksTaken() const { return File_.BlocksTaken(); }
 
  private:
-  LiveInput(const std::string& Path, uint64_t Id, SdsArchive& Archive,
-            const RunSwitches& Switches, bool ByStream);
+  LiveInput(const std::string& Path, uint64_t Id, SdsArchive& Archive, const RunSwitches& Switches,
+            bool ByStream);
   // Tells what came up since the last time: streams not archived, a failed
   // read.
   void TellProblems();

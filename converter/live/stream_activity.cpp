@@ -6,14 +6,19 @@ namespace drumlin {
 
 namespace {
 
-int64_t Minutes(StreamActivity::Clock::duration Span) {
-  return std::chrono::duration_cast<std::chrono::minutes>(Span).count();
+// "25 min", below ten minutes "2.5 min", below one "40 s".
+std::string Minutes(StreamActivity::Clock::duration Span) {
+  const int64_t Seconds = std::chrono::duration_cast<std::chrono::seconds>(Span).count();
+  if (Seconds < 60) return std::to_string(Seconds) + " s";
+  const int64_t Tenths = Seconds / 6;
+  if (Tenths >= 100) return std::to_string(Tenths / 10) + " min";
+  return std::to_string(Tenths / 10) + "." + std::to_string(Tenths % 10) + " min";
 }
 
 }  // namespace
 
-uint64_t StreamActivity::Arrived(uint32_t System, uint32_t StreamId, uint64_t Input,
-                                 UsTime Start, UsTime End, Clock::time_point Now) {
+uint64_t StreamActivity::Arrived(uint32_t System, uint32_t StreamId, uint64_t Input, UsTime Start,
+                                 UsTime End, Clock::time_point Now) {
   Stream& S = Streams_[KeyOf(System, StreamId)];
   uint64_t Completed = 0;
   if (S.Input != 0 && S.Input != Input && Start >= S.End) Completed = S.Input;
@@ -43,8 +48,7 @@ std::optional<StreamActivity::Clock::time_point> StreamActivity::TellSilences(
   std::optional<Clock::time_point> Next;
   for (auto& [Key, S] : Streams_) {
     if (S.Resumed) {
-      Tell(NameOf(Key, S) + " sends again after " + std::to_string(Minutes(S.Came - S.SilentSince)) +
-           " min");
+      Tell(NameOf(Key, S) + " sends again after " + Minutes(S.Came - S.SilentSince));
       S.Silent = S.Resumed = false;
     }
     if (S.Silent) continue;
@@ -52,8 +56,7 @@ std::optional<StreamActivity::Clock::time_point> StreamActivity::TellSilences(
     if (Due <= Now) {
       S.Silent = true;
       S.SilentSince = S.Came;
-      Tell("WARNING: " + NameOf(Key, S) + ": no data for " + std::to_string(Minutes(Now - S.Came)) +
-           " min");
+      Tell("WARNING: " + NameOf(Key, S) + ": no data for " + Minutes(Now - S.Came));
     } else if (!Next || Due < *Next) {
       Next = Due;
     }

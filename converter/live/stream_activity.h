@@ -37,8 +37,9 @@ class StreamActivity {
   // that have sent nothing for After and were sending, and those that send
   // again after such a silence; returns when the next stream falls silent
   // if none sends meanwhile.
-  std::optional<Clock::time_point> TellSilences(Clock::duration After, Clock::time_point Now,
-                                                const std::function<void(const std::string&)>& Tell);
+  std::optional<Clock::time_point> TellSilences(
+      Clock::duration After, Clock::time_point Now,
+      const std::function<void(const std::string&)>& Tell);
 
  private:
   struct Stream {
