@@ -52,6 +52,19 @@ void CopyRange(int From, uint64_t FromOffset, int To, uint64_t ToOffset, uint64_
   }
 }
 
+// Writes Size bytes at Offset of the file Fd. Raises StreamWriteError
+// naming Path.
+void WriteAt(int Fd, uint64_t Offset, const uint8_t* Bytes, uint64_t Size,
+             const std::string& Path) {
+  for (uint64_t Done = 0; Done < Size;) {
+    const ssize_t Wrote =
+        ::pwrite(Fd, Bytes + Done, Size - Done, static_cast<off_t>(Offset + Done));
+    if (Wrote < 0 && errno == EINTR) continue;
+    if (Wrote <= 0) throw StreamWriteError(Path, Wrote < 0 ? errno : ENOSPC);
+    Done += static_cast<uint64_t>(Wrote);
+  }
+}
+
 // Records written at an offset of a file, gathered into large writes.
 class RecordsAt : public RecordWriter {
  public:
@@ -93,6 +106,10 @@ class RecordsAt : public RecordWriter {
 // records.
 void ReadModel(const StagedRecords& Staged, uint8_t (&Model)[kRecordHeaderLength],
                const std::string& Path) {
+  if (Staged.InMemory()) {
+    std::copy_n(Staged.Held(), sizeof Model, Model);
+    return;
+  }
   for (std::size_t Done = 0; Done < sizeof Model;) {
     const ssize_t Got =
         ::pread(Staged.Fd(), Model + Done, sizeof Model - Done, static_cast<off_t>(Done));
@@ -174,7 +191,10 @@ void DayFileCommit::Start() {
     // where the append fails.
     Change_.How = DayFileChange::Kind::Appended;
     try {
-      if (Staged_.InDayFileOrder()) {
+      if (Staged_.InDayFileOrder() && Staged_.InMemory()) {
+        WriteAt(Lock_.Fd(), Whole, Staged_.Held(), Staged_.Count() * kRecordLength, Path_);
+        Change_.Added = Staged_.Count();
+      } else if (Staged_.InDayFileOrder()) {
         CopyRange(Staged_.Fd(), 0, Lock_.Fd(), Whole, Staged_.Count() * kRecordLength, Path_);
         Change_.Added = Staged_.Count();
       } else {

@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <tuple>
 
 #include "archive/day_file.h"
@@ -73,6 +75,25 @@ void RemoveEarlierTemporary(int FolderFd, const std::string& Hidden) {
   if (Fd >= 0) ::close(Fd);
 }
 
+// What decides whether a day file may be written and replaced, as one
+// number: the file itself and its folder, their owners, groups and modes;
+// 0 where the day file is not there.
+uint64_t Ownership(int FolderFd, const std::string& Name) {
+  struct stat File {
+  }, Folder{};
+  if (::fstatat(FolderFd, Name.c_str(), &File, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(FolderFd, &Folder) != 0)
+    return 0;
+  uint64_t Hash = 14695981039346656037u;  // FNV-1a over the fields
+  for (const uint64_t Field :
+       {uint64_t{File.st_dev}, uint64_t{File.st_ino}, uint64_t{File.st_uid}, uint64_t{File.st_gid},
+        uint64_t{File.st_mode}, uint64_t{Folder.st_dev}, uint64_t{Folder.st_ino},
+        uint64_t{Folder.st_uid}, uint64_t{Folder.st_gid}, uint64_t{Folder.st_mode}})
+    for (int Byte = 0; Byte < 8; ++Byte)
+      Hash = (Hash ^ ((Field >> (8 * Byte)) & 0xFF)) * 1099511628211u;
+  return Hash | 1;
+}
+
 bool IsEarlierTemporary(const std::string& Name) {
   return Name.size() > 5 && Name[0] == '.' && Name.compare(Name.size() - 4, 4, ".new") == 0;
 }
@@ -95,6 +116,9 @@ struct SdsArchive::DayEntry {
   std::list<DayEntry*>::iterator Use;
   uint64_t ListedIn = 0;  // the report that named it last
   bool Fed = true;        // since the last ForgetUnfed
+  // What the day file and its folder were when they were last found able
+  // to take records (see CheckEntry), as one number; 0 before.
+  uint64_t Able = 0;
 };
 
 SdsArchive::SdsArchive(std::string Folder, Teller Tell, ArchiveIndex* Index)
@@ -196,7 +220,8 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
     }
     if (!ToStage.empty()) {
       if (!Entry.Staged)
-        Entry.Staged = std::make_unique<StagedRecords>(Entry.FolderFd.Fd(), Entry.Name, Entry.Path);
+        Entry.Staged = std::make_unique<StagedRecords>(Entry.FolderFd.Fd(), Entry.Name, Entry.Path,
+                                                       HoldInMemory_ ? &Held_ : nullptr);
       Entry.Staged->Add(ToStage);
       Report.Staged += ToStage.size();
     }
@@ -245,10 +270,17 @@ void SdsArchive::RemoveLeftovers(const DayEntry& Entry) {
   }
 }
 
-void SdsArchive::CheckEntry(const DayEntry& Entry) {
+void SdsArchive::CheckEntry(DayEntry& Entry) {
   if (!Entry.Staged) return;
+  // A day file and folder found able before, whose owners and modes have
+  // not changed since, are able still: a run that commits every second
+  // looks at them with two calls instead of making a file to try.
+  const uint64_t Now = Ownership(Entry.FolderFd.Fd(), Entry.Name);
+  if (Now != 0 && Entry.Able == Now) return;
+  Entry.Able = 0;
   const std::string Why = WhyDayFileCannotChange(Entry.FolderFd.Fd(), Entry.Name);
   if (!Why.empty()) throw StreamCreateError(Entry.Path, Why);
+  Entry.Able = Now;
 }
 
 std::unique_ptr<DayFileCommit> SdsArchive::CommitOf(DayEntry& Entry) {
@@ -278,7 +310,7 @@ void SdsArchive::Commit() {
   std::sort(Due.begin(), Due.end(), [](const DayEntry* A, const DayEntry* B) {
     return std::tie(A->Folder, A->Name) < std::tie(B->Folder, B->Name);
   });
-  for (const DayEntry* Entry : Due) CheckEntry(*Entry);
+  for (DayEntry* Entry : Due) CheckEntry(*Entry);
   if (Index_ && !Due.empty()) {
     std::vector<std::string> DayFiles;
     for (const DayEntry* Entry : Due) DayFiles.push_back(Entry->Folder + "/" + Entry->Name);

@@ -22,6 +22,7 @@
 #include "archive/archive_index.h"
 #include "archive/record_merge.h"
 #include "archive/record_place.h"
+#include "archive/staged_records.h"
 #include "records/record_sink.h"
 
 namespace drumlin {
@@ -80,6 +81,14 @@ class SdsArchive {
   // Whether records wait for a Commit.
   bool HasStaged() const;
 
+  // From now on records wait for their commit in memory, up to Records of
+  // them for all day files together (more go to their staging files): for
+  // runs that commit every second.
+  void HoldStagedInMemory(std::size_t Records) {
+    Held_.Left = Records;
+    HoldInMemory_ = true;
+  }
+
   // Lets go of the day files that were fed no record since the last call
   // and wait for none (their descriptors and what the run knows of them),
   // so that a process that runs for weeks holds only the day files of
@@ -98,7 +107,7 @@ class SdsArchive {
   void MakeRoom();
   // Raises StreamCreateError naming the day file of Entry when it could not
   // take the run's records (see WhyDayFileCannotChange).
-  void CheckEntry(const DayEntry& Entry);
+  void CheckEntry(DayEntry& Entry);
   void CommitEntry(DayEntry& Entry);
   // Removes what killed runs left in the folder of Entry (once per folder
   // and run).
@@ -113,6 +122,8 @@ class SdsArchive {
   std::unordered_map<DayFileKey, std::size_t, DayFileKeyHash> Groups_;
   std::list<DayEntry*> ByUse_;  // open entries, the most recently fed first
   std::size_t OpenLimit_;
+  HeldRecordsBudget Held_;
+  bool HoldInMemory_ = false;
   std::unordered_set<std::string> FoldersCleaned_;
   std::unique_ptr<uint8_t[]> Scratch_;
 };

@@ -11,6 +11,46 @@
 
 namespace drumlin {
 
+StagedRecords::StagedRecords(int FolderFd, const std::string& Name, const std::string& Path,
+                             HeldRecordsBudget* Budget)
+    : FolderFd_(FolderFd), Name_(Name), Budget_(Budget), Path_(Path) {
+  if (!Budget_) File_.emplace(FolderFd_, Name_, Path_);
+}
+
+StagedRecords::~StagedRecords() {
+  if (Budget_) Budget_->Left += Held_.size() / kRecordLength;
+}
+
+int StagedRecords::Fd() const {
+  if (!File_) {
+    File_.emplace(FolderFd_, Name_, Path_);
+    std::vector<iovec> Parts;
+    if (!Held_.empty()) Parts.push_back({Held_.data(), Held_.size()});
+    Write(Parts, 0);
+    if (Budget_) Budget_->Left += Held_.size() / kRecordLength;
+    std::vector<uint8_t>().swap(Held_);
+  }
+  return File_->Fd();
+}
+
+void StagedRecords::Write(std::vector<iovec>& Parts, uint64_t Records) const {
+  auto At = static_cast<off_t>(Records * kRecordLength);
+  for (std::size_t Done = 0; Done < Parts.size();) {
+    const int Count = static_cast<int>(std::min<std::size_t>(Parts.size() - Done, IOV_MAX));
+    const ssize_t Written = ::pwritev(File_->Fd(), Parts.data() + Done, Count, At);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) throw StreamWriteError(Path_, Written < 0 ? errno : ENOSPC);
+    At += Written;
+    for (auto Left = static_cast<std::size_t>(Written); Left > 0;) {
+      const std::size_t Taken = std::min(Left, Parts[Done].iov_len);
+      Parts[Done].iov_base = static_cast<uint8_t*>(Parts[Done].iov_base) + Taken;
+      Parts[Done].iov_len -= Taken;
+      Left -= Taken;
+      if (Parts[Done].iov_len == 0) ++Done;
+    }
+  }
+}
+
 void StagedRecords::Add(std::span<const RecordPlace> Records) {
   if (Records.empty()) return;
   std::vector<iovec> Parts;
@@ -31,20 +71,15 @@ void StagedRecords::Add(std::span<const RecordPlace> Records) {
     else
       Parts.push_back({const_cast<uint8_t*>(Record.Bytes), kRecordLength});
   }
-  auto At = static_cast<off_t>(Count_ * kRecordLength);
-  for (std::size_t Done = 0; Done < Parts.size();) {
-    const int Count = static_cast<int>(std::min<std::size_t>(Parts.size() - Done, IOV_MAX));
-    const ssize_t Written = ::pwritev(Fd(), Parts.data() + Done, Count, At);
-    if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) throw StreamWriteError(Path_, Written < 0 ? errno : ENOSPC);
-    At += Written;
-    for (auto Left = static_cast<std::size_t>(Written); Left > 0;) {
-      const std::size_t Taken = std::min(Left, Parts[Done].iov_len);
-      Parts[Done].iov_base = static_cast<uint8_t*>(Parts[Done].iov_base) + Taken;
-      Parts[Done].iov_len -= Taken;
-      Left -= Taken;
-      if (Parts[Done].iov_len == 0) ++Done;
+  if (!File_ && Records.size() <= Budget_->Left) {
+    Budget_->Left -= Records.size();
+    for (const iovec& Part : Parts) {
+      const auto* Bytes = static_cast<const uint8_t*>(Part.iov_base);
+      Held_.insert(Held_.end(), Bytes, Bytes + Part.iov_len);
     }
+  } else {
+    Fd();
+    Write(Parts, Count_);
   }
   Count_ += Records.size();
 }

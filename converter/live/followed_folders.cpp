@@ -36,9 +36,16 @@ FollowedFolders::FollowedFolders(std::vector<WatchPattern> Patterns)
 
 FollowedFolders::~FollowedFolders() { ::close(Fd_); }
 
+FollowedFolders::Node FollowedFolders::NodeOf(std::size_t Pattern,
+                                              std::vector<std::string> Names) const {
+  Node Folder{Pattern, std::move(Names), ""};
+  Folder.Path = Patterns_[Pattern].FolderAt(Folder.Names);
+  return Folder;
+}
+
 bool FollowedFolders::Follow(const Node& Folder, const EventTaker& Take) {
   const WatchPattern& Pattern = Patterns_[Folder.Pattern];
-  const std::string Path = Pattern.FolderAt(Folder.Names);
+  const std::string& Path = Folder.Path;
   if (Watches_.count(Folder)) return true;
   // The watch first, then the listing: a file made in between is told
   // twice rather than never.
@@ -46,6 +53,7 @@ bool FollowedFolders::Follow(const Node& Folder, const EventTaker& Take) {
   if (Watch < 0) return false;
   ByWatch_[Watch].insert(Folder);
   Watches_[Folder] = Watch;
+  Recent_.clear();
   DIR* Listing = ::opendir(FolderText(Path).c_str());
   if (!Listing) return true;
   std::vector<std::pair<std::string, unsigned char>> Entries;
@@ -54,12 +62,13 @@ bool FollowedFolders::Follow(const Node& Folder, const EventTaker& Take) {
   const std::size_t Depth = Folder.Names.size();
   for (const auto& [Name, Type] : Entries) {
     if (Depth == Pattern.Levels.size()) {
-      if (Type != DT_DIR && Pattern.NameMatches(Name)) Take({Event::Kind::Seen, Path + Name});
+      if (Type != DT_DIR && Pattern.NameMatches(Name.c_str()))
+        Take({Event::Kind::Seen, Path + Name});
     } else if ((Type == DT_DIR || Type == DT_UNKNOWN || Type == DT_LNK) &&
-               Pattern.LevelMatches(Depth, Name)) {
-      Node Child = Folder;
-      Child.Names.push_back(Name);
-      Follow(Child, Take);
+               Pattern.LevelMatches(Depth, Name.c_str())) {
+      std::vector<std::string> Names = Folder.Names;
+      Names.push_back(Name);
+      Follow(NodeOf(Folder.Pattern, std::move(Names)), Take);
     }
   }
   return true;
@@ -69,10 +78,9 @@ void FollowedFolders::Anchor(std::size_t Index, const EventTaker& Take) {
   const WatchPattern& Pattern = Patterns_[Index];
   // From the deepest plain folder up, the first one that can be followed.
   for (std::size_t Depth = Pattern.PlainDepth() + 1; Depth-- > 0;) {
-    Node Folder{Index, std::vector<std::string>(
-                           Pattern.Levels.begin(),
-                           Pattern.Levels.begin() + static_cast<std::ptrdiff_t>(Depth))};
-    if (Follow(Folder, Take)) return;
+    const std::vector<std::string> Names(
+        Pattern.Levels.begin(), Pattern.Levels.begin() + static_cast<std::ptrdiff_t>(Depth));
+    if (Follow(NodeOf(Index, Names), Take)) return;
   }
 }
 
@@ -89,6 +97,7 @@ void FollowedFolders::Forget(int Watch, const EventTaker& Take) {
   if (Found == ByWatch_.end()) return;
   const std::set<Node> Gone = std::move(Found->second);
   ByWatch_.erase(Found);
+  Recent_.clear();
   std::set<std::size_t> ToAnchor;
   for (const Node& Folder : Gone) {
     const WatchPattern& Pattern = Patterns_[Folder.Pattern];
@@ -112,13 +121,14 @@ void FollowedFolders::Forget(int Watch, const EventTaker& Take) {
       }
       It = Watches_.erase(It);
     }
-    Take({Event::Kind::FolderGone, Pattern.FolderAt(Folder.Names)});
+    Take({Event::Kind::FolderGone, Folder.Path});
     if (Folder.Names.size() <= Pattern.PlainDepth()) ToAnchor.insert(Folder.Pattern);
   }
   for (const std::size_t Index : ToAnchor) Anchor(Index, Take);
 }
 
-void FollowedFolders::TakeEvent(int Watch, uint32_t Mask, const std::string& Name,
+// Name: within the event, ended by a NUL.
+void FollowedFolders::TakeEvent(int Watch, uint32_t Mask, std::string_view Name,
                                 const EventTaker& Take) {
   if (Mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
     if (Mask & IN_IGNORED) Forget(Watch, Take);
@@ -131,26 +141,53 @@ void FollowedFolders::TakeEvent(int Watch, uint32_t Mask, const std::string& Nam
   }
   const auto Found = ByWatch_.find(Watch);
   if (Found == ByWatch_.end() || Name.empty()) return;
-  const std::set<Node> Nodes = Found->second;
-  for (const Node& Folder : Nodes) {
-    const WatchPattern& Pattern = Patterns_[Folder.Pattern];
-    const std::size_t Depth = Folder.Names.size();
-    const std::string Path = Pattern.FolderAt(Folder.Names) + Name;
-    if (Mask & IN_ISDIR) {
-      if ((Mask & (IN_CREATE | IN_MOVED_TO)) && Pattern.LevelMatches(Depth, Name)) {
-        Node Child = Folder;
-        Child.Names.push_back(Name);
-        Follow(Child, Take);
+  if (Mask & IN_ISDIR) {
+    if (!(Mask & (IN_CREATE | IN_MOVED_TO))) return;
+    // Following a folder changes the nodes: a copy is gone through.
+    const std::set<Node> Nodes = Found->second;
+    for (const Node& Folder : Nodes)
+      if (Patterns_[Folder.Pattern].LevelMatches(Folder.Names.size(), Name.data())) {
+        std::vector<std::string> Names = Folder.Names;
+        Names.emplace_back(Name);
+        Follow(NodeOf(Folder.Pattern, std::move(Names)), Take);
       }
+    return;
+  }
+  // The common case, a file written: no copy of anything but its path.
+  if (!Named(Watch, Name, Found->second)) return;
+  const bool OneFolder = Found->second.size() == 1;
+  for (const Node& Folder : Found->second) {
+    const WatchPattern& Pattern = Patterns_[Folder.Pattern];
+    if (!OneFolder &&
+        (Folder.Names.size() != Pattern.Levels.size() || !Pattern.NameMatches(Name.data())))
       continue;
-    }
-    if (Depth != Pattern.Levels.size() || !Pattern.NameMatches(Name)) continue;
+    std::string Path;
+    Path.reserve(Folder.Path.size() + Name.size());
+    Path.append(Folder.Path).append(Name);
     if (Mask & IN_CREATE) Take({Event::Kind::Seen, Path});
     if (Mask & (IN_MODIFY | IN_ATTRIB)) Take({Event::Kind::Written, Path});
     if (Mask & IN_CLOSE_WRITE) Take({Event::Kind::Closed, Path});
     if (Mask & IN_MOVED_TO) Take({Event::Kind::MovedIn, Path});
     if (Mask & (IN_DELETE | IN_MOVED_FROM)) Take({Event::Kind::Gone, Path});
   }
+}
+
+bool FollowedFolders::Named(int Watch, std::string_view Name, const std::set<Node>& Nodes) {
+  constexpr std::size_t kRecent = 16;
+  for (const Matched& Item : Recent_)
+    if (Item.Watch == Watch && Item.Name == Name) return Item.Matches;
+  bool Matches = false;
+  for (const Node& Folder : Nodes) {
+    const WatchPattern& Pattern = Patterns_[Folder.Pattern];
+    if (Folder.Names.size() == Pattern.Levels.size() && Pattern.NameMatches(Name.data()))
+      Matches = true;
+  }
+  Matched Item{Watch, std::string(Name), Matches};
+  if (Recent_.size() < kRecent)
+    Recent_.push_back(std::move(Item));
+  else
+    Recent_[NextRecent_++ % kRecent] = std::move(Item);
+  return Matches;
 }
 
 void FollowedFolders::ReadEvents(const EventTaker& Take) {
@@ -163,7 +200,7 @@ void FollowedFolders::ReadEvents(const EventTaker& Take) {
       inotify_event Head;
       std::memcpy(&Head, Buffer_.data() + At, sizeof Head);
       const char* NameAt = Buffer_.data() + At + sizeof Head;
-      const std::string Name = Head.len > 0 ? std::string(NameAt, ::strnlen(NameAt, Head.len)) : "";
+      const std::string_view Name(NameAt, Head.len > 0 ? ::strnlen(NameAt, Head.len) : 0);
       At += sizeof Head + Head.len;
       if (Head.mask & IN_Q_OVERFLOW)
         Overflow = true;

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "live/watch_pattern.h"
@@ -57,14 +58,17 @@ class FollowedFolders {
   std::size_t FolderCount() const { return ByWatch_.size(); }
 
  private:
-  // One folder as one pattern names it: the names of its levels so far.
+  // One folder as one pattern names it: the names of its levels so far,
+  // and the folder's path (ending in '/') that they make.
   struct Node {
     std::size_t Pattern;
     std::vector<std::string> Names;
+    std::string Path;
     bool operator<(const Node& Other) const {
       return Pattern != Other.Pattern ? Pattern < Other.Pattern : Names < Other.Names;
     }
   };
+  Node NodeOf(std::size_t Pattern, std::vector<std::string> Names) const;
 
   // Follows the folder of Node (and, listing it, what it holds that the
   // pattern names: files, and folders to follow in turn). False when the
@@ -73,13 +77,24 @@ class FollowedFolders {
   // Follows the deepest plain parent of Pattern's folders that exists.
   void Anchor(std::size_t Pattern, const EventTaker& Take);
   void Forget(int Watch, const EventTaker& Take);
-  void TakeEvent(int Watch, uint32_t Mask, const std::string& Name, const EventTaker& Take);
+  void TakeEvent(int Watch, uint32_t Mask, std::string_view Name, const EventTaker& Take);
+  // Whether the file Name of the folder of Watch is one a pattern names.
+  bool Named(int Watch, std::string_view Name, const std::set<Node>& Nodes);
 
   std::vector<WatchPattern> Patterns_;
   int Fd_ = -1;
   std::map<int, std::set<Node>> ByWatch_;  // the inotify watch of a folder -> its nodes
   std::map<Node, int> Watches_;
   std::vector<char> Buffer_;
+  // The names of files lately told, and whether a pattern's name part
+  // matched them: a file written block by block is told over and over.
+  struct Matched {
+    int Watch;
+    std::string Name;
+    bool Matches;
+  };
+  std::vector<Matched> Recent_;
+  std::size_t NextRecent_ = 0;
 };
 
 }  // namespace drumlin

@@ -18,6 +18,11 @@ namespace {
 // complete once it has been left alone this long: longer than a digitiser
 // takes to fill a block.
 constexpr std::chrono::seconds kQuietAtStart = std::chrono::hours(1);
+// The records that wait for a commit in memory, at most (16 MB): a second's
+// worth of hundreds of streams even when the digitisers are followed faster
+// than they write (a benchmark's, or a backlog of blocks); more wait in
+// staging files beside their day files.
+constexpr std::size_t kHeldForCommit = 4096;
 // How often the day files fed no record lately are let go.
 constexpr std::chrono::hours kForgetEvery{1};
 
@@ -69,6 +74,9 @@ void Follower::Backlog(const std::function<bool()>& StopAsked) {
   const Clock::time_point Now = Clock::now();
   Commit(Now);
   LastRound_ = Now;
+  // From now on records come a second's worth at a time: they wait for
+  // their commit in memory, and are written once, into their day file.
+  Archive_.HoldStagedInMemory(kHeldForCommit);
   std::cout << "Following " << Inputs_.size() << (Inputs_.size() == 1 ? " file" : " files")
             << " in " << Folders_.FolderCount()
             << (Folders_.FolderCount() == 1 ? " folder" : " folders") << std::endl;
@@ -257,8 +265,14 @@ void Follower::MoveDone() {
   Moves_.clear();
 }
 
+Follower::Clock::time_point Follower::NextRound() const {
+  return std::max(LastRound_ + kRound, LastCommit_ + kCommitEvery);
+}
+
 void Follower::Act(Clock::time_point Now) {
-  if (AnyDirty_ && Now >= LastRound_ + kRound) Round(Now);
+  // A round reads what came and commits the records that filled: blocks
+  // that come between two commits wait for the next round together.
+  if (AnyDirty_ && Now >= NextRound()) Round(Now);
   if ((Archive_.HasStaged() || !Moves_.empty()) && Now >= LastCommit_ + kCommitEvery) Commit(Now);
   if (Options_.SilentMinutes)
     NextSilence_ = Activity_.TellSilences(
@@ -272,7 +286,7 @@ std::optional<Follower::Clock::time_point> Follower::NextDue() const {
   const auto Consider = [&Due](Clock::time_point When) {
     if (!Due || When < *Due) Due = When;
   };
-  if (AnyDirty_) Consider(LastRound_ + kRound);
+  if (AnyDirty_) Consider(NextRound());
   if (Archive_.HasStaged() || !Moves_.empty()) Consider(LastCommit_ + kCommitEvery);
   if (NextSilence_) Consider(*NextSilence_);
   return Due;

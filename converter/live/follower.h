@@ -31,7 +31,9 @@ class Follower {
   using Clock = StreamActivity::Clock;
 
   // The shortest time between two rounds of reading inputs (events that
-  // come meanwhile are gathered), and between two commits.
+  // come meanwhile are gathered), and between two commits; a round waits
+  // for the next commit to be due, so that what comes between two commits
+  // is read at once.
   static constexpr Clock::duration kRound = std::chrono::milliseconds(100);
   static constexpr Clock::duration kCommitEvery = std::chrono::seconds(1);
 
@@ -50,6 +52,9 @@ class Follower {
   void Act(Clock::time_point Now);
   // When something is due next; nothing while nothing is waiting.
   std::optional<Clock::time_point> NextDue() const;
+  // Whether inputs wait for a round: the events that come meanwhile change
+  // nothing and can wait in the kernel's queue until it is due.
+  bool RoundWaiting() const { return AnyDirty_; }
   // Commits what is staged (at SIGTERM: no part-filled record is put in).
   void Stop();
 
@@ -73,6 +78,8 @@ class Follower {
   void ReadBlocks(Followed& Entry);
   void Complete(const std::string& Path, const std::string& Why);
   void Round(Clock::time_point Now);
+  // When the next round may be.
+  Clock::time_point NextRound() const;
   void Commit(Clock::time_point Now);
   void MoveDone();
 

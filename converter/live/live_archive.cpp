@@ -1,5 +1,6 @@
 #include "live/live_archive.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -56,6 +57,11 @@ int Stopped(Follower& Live, int Signal) {
 
 int FollowIntoArchive(const LiveOptions& Options) {
   IgnoreLeaseBreaks();
+  // The buffers of a commit are made and let go every second: kept by the
+  // allocator instead of given back to the system each time, they cost no
+  // page faults the next time (memory stays at what a commit takes).
+  ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   StopSignals Signals;
   Follower Live(Options);
   int Signal = 0;
@@ -69,12 +75,17 @@ int FollowIntoArchive(const LiveOptions& Options) {
                     ? 0
                     : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(Left).count());
     }
-    pollfd Waits[2] = {{Live.EventFd(), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
-    if (::poll(Waits, 2, Timeout) < 0 && errno != EINTR)
+    // While a round waits, events gather in the kernel's queue (a file
+    // written block by block is told once): one wakeup a round, not one a
+    // block.
+    pollfd Waits[2] = {{Signals.Fd(), POLLIN, 0}, {Live.EventFd(), POLLIN, 0}};
+    const nfds_t Count = Live.RoundWaiting() ? 1 : 2;
+    if (::poll(Waits, Count, Timeout) < 0 && errno != EINTR)
       throw std::runtime_error(std::string("cannot wait for events: ") + std::strerror(errno));
-    if ((Waits[1].revents & POLLIN) && (Signal = Signals.Taken()) != 0)
+    if ((Waits[0].revents & POLLIN) && (Signal = Signals.Taken()) != 0)
       return Stopped(Live, Signal);
-    if (Waits[0].revents & POLLIN) Live.ReadEvents();
+    // Events are read before every round, so that it sees all that came.
+    if (Count == 1 || (Waits[1].revents & POLLIN)) Live.ReadEvents();
     Live.Act(Follower::Clock::now());
   }
 }

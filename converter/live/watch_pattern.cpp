@@ -2,6 +2,8 @@
 
 #include <fnmatch.h>
 
+#include <cstring>
+
 namespace drumlin {
 
 namespace {
@@ -10,10 +12,10 @@ bool HasWildcard(const std::string& Text) {
   return Text.find_first_of("*?[\\") != std::string::npos;
 }
 
-bool Matches(const std::string& Pattern, const std::string& Entry) {
-  if (Entry == "." || Entry == "..") return false;
+bool Matches(const std::string& Pattern, const char* Entry) {
+  if (std::strcmp(Entry, ".") == 0 || std::strcmp(Entry, "..") == 0) return false;
   if (!HasWildcard(Pattern)) return Pattern == Entry;
-  return ::fnmatch(Pattern.c_str(), Entry.c_str(), 0) == 0;
+  return ::fnmatch(Pattern.c_str(), Entry, 0) == 0;
 }
 
 }  // namespace
@@ -44,11 +46,11 @@ std::string WatchPattern::FolderAt(const std::vector<std::string>& Names) const 
   return Folder;
 }
 
-bool WatchPattern::LevelMatches(std::size_t Depth, const std::string& Entry) const {
+bool WatchPattern::LevelMatches(std::size_t Depth, const char* Entry) const {
   return Depth < Levels.size() && Matches(Levels[Depth], Entry);
 }
 
-bool WatchPattern::NameMatches(const std::string& Entry) const { return Matches(Name, Entry); }
+bool WatchPattern::NameMatches(const char* Entry) const { return Matches(Name, Entry); }
 
 std::size_t WatchPattern::PlainDepth() const {
   std::size_t Depth = 0;

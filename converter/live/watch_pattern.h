@@ -30,8 +30,9 @@ struct WatchPattern {
   // Whether the entry Entry of a folder at Depth (levels matched so far)
   // is a folder to follow (Depth < Levels.size()) or a file to follow
   // (Depth == Levels.size()).
-  bool LevelMatches(std::size_t Depth, const std::string& Entry) const;
-  bool NameMatches(const std::string& Entry) const;
+  // Entry: a name ended by a NUL.
+  bool LevelMatches(std::size_t Depth, const char* Entry) const;
+  bool NameMatches(const char* Entry) const;
   // The depth of the deepest level that holds no wildcard, counted from
   // the root: the levels above it name one folder each.
   std::size_t PlainDepth() const;

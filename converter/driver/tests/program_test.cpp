@@ -95,13 +95,23 @@ TEST(Program, ConvertsEveryFileTheShellNames) {
 }
 
 // The archive switch needs a folder and goes to an archive instead of
-// output files, so "/o:" beside it is refused before anything is converted.
+// output files, so "/o:" beside it is refused before anything is converted;
+// the live archive needs an archive, and its options go with it only.
 TEST(Program, RefusesArchiveSwitchesThatCannotGoTogether) {
   ScratchDirectory Scratch;
   Scratch.AddFile("a.YCF");
   const std::pair<std::vector<std::string>, std::string> Cases[] = {
       {{"a.YCF", "/sds:arch", "/o:out"}, "DRUMLIN: /o: and /sds: exclude each other"},
       {{"a.YCF", "-SDS:"}, "DRUMLIN: /sds: needs the archive's folder"},
+      {{"a.YCF", "/watch"}, "DRUMLIN: /watch needs /sds:"},
+      {{"in/*.YCF", "/watch", "/o:out"}, "DRUMLIN: /watch needs /sds:"},
+      {{"in/*.YCF", "/sds:arch", "/watch", "/o:out"}, "DRUMLIN: /watch does not go with /o:"},
+      {{"a.YCF", "/sds:arch", "/done:done"}, "DRUMLIN: /done: goes with /watch only"},
+      {{"a.YCF", "/silent:5"}, "DRUMLIN: /silent: goes with /watch only"},
+      {{"in/*.YCF", "/sds:arch", "/watch", "/done:"}, "DRUMLIN: /done: needs a folder"},
+      {{"in/*.YCF", "/sds:arch", "/watch", "/silent:0"}, "DRUMLIN: /silent: needs a number"},
+      {{"in/*.YCF", "/sds:arch", "/watch", "/silent:1.5.2"}, "DRUMLIN: /silent: needs a number"},
+      {{"in/*.YCF", "/sds:arch", "/watch", "/silent:-3"}, "DRUMLIN: /silent: needs a number"},
   };
   for (const auto& [Arguments, Said] : Cases) {
     const ProgramRun Run = RunDrumlin(Arguments, Scratch.Path());

@@ -107,15 +107,15 @@ TEST(Live, OnlyFullRecordsGoInWhileAFileIsWritten) {
   // shares with the conversion of the complete file.
   const std::multiset<std::string> Plain = PlainRecords();
   std::multiset<std::string> Full;
-  for (const std::string& Record :
-       Split(ConvertedAlone(TheRecordings().Files.at("DM01_2130.YCF").substr(0, File.Written()),
-                            kArchiveSwitches)))
+  for (const std::string& Record : Split(ConvertedAlone(
+           TheRecordings().Files.at("DM01_2130.YCF").substr(0, File.Written()), kArchiveSwitches)))
     if (Plain.count(Record)) Full.insert(Record);
   ASSERT_FALSE(Full.empty());
   EXPECT_EQ(ArchiveRecords(Work.File("arch")), Full);
   File.Write(File.Size());
   File.Close();
-  const ArchiveTree Expected = OneShotArchive({{"DM01_2130.YCF", TheRecordings().Files.at("DM01_2130.YCF")}});
+  const ArchiveTree Expected =
+      OneShotArchive({{"DM01_2130.YCF", TheRecordings().Files.at("DM01_2130.YCF")}});
   EXPECT_TRUE(Eventually([&] { return ArchiveIs(Work, Expected); })) << Live.Log();
   EXPECT_EQ(Live.Stop(SIGTERM), 0);
 }
@@ -150,8 +150,8 @@ TEST(Live, StopsAtOnceWithoutPartRecords) {
   auto Live = std::make_unique<LiveDrumlin>(LiveArguments(), Work.Path());
   std::vector<std::unique_ptr<GrowingFile>> Files;
   for (const std::string Name : {"DM01_2130.YCF", "DM02_2330.YCF"})
-    Files.push_back(std::make_unique<GrowingFile>(Work.File("in/" + Name),
-                                                  TheRecordings().Files.at(Name)));
+    Files.push_back(
+        std::make_unique<GrowingFile>(Work.File("in/" + Name), TheRecordings().Files.at(Name)));
   for (auto& File : Files) File->Write(File->Size() / 3);
   ASSERT_TRUE(Eventually([&] { return Live->Count("Archived ") >= 1; })) << Live->Log();
   for (auto& File : Files) File->Write(File->Size() / 3);
@@ -226,10 +226,11 @@ TEST(Live, FilesCutShortOrReplacedLoseNothing) {
   // file moved in under the name of one being written.
   const std::string CutAndGrown = Hour.substr(0, Kept) + Next;
   const std::string Replaced = TheRecordings().Files.at("DM02_0030.YCF");
-  const ArchiveTree Expected = OneShotArchive({{"a.YCF", Hour.substr(0, Written)},
-                                               {"b.YCF", CutAndGrown},
-                                               {"c.YCF", TheRecordings().Files.at("DM02_2330.YCF").substr(0, Written)},
-                                               {"d.YCF", Replaced}});
+  const ArchiveTree Expected =
+      OneShotArchive({{"a.YCF", Hour.substr(0, Written)},
+                      {"b.YCF", CutAndGrown},
+                      {"c.YCF", TheRecordings().Files.at("DM02_2330.YCF").substr(0, Written)},
+                      {"d.YCF", Replaced}});
   ScratchDirectory Work;
   fs::create_directories(Work.File("in"));
   LiveDrumlin Live(LiveArguments(), Work.Path());
@@ -268,8 +269,8 @@ TEST(Live, FolderGoneAndBack) {
   GrowingFile Second(Work.File("in/DM02_2330.YCF"), TheRecordings().Files.at("DM02_2330.YCF"));
   Second.Write(Second.Size());
   Second.Close();
-  const ArchiveTree Expected = OneShotArchive(
-      {{"a.YCF", Half}, {"b.YCF", TheRecordings().Files.at("DM02_2330.YCF")}});
+  const ArchiveTree Expected =
+      OneShotArchive({{"a.YCF", Half}, {"b.YCF", TheRecordings().Files.at("DM02_2330.YCF")}});
   EXPECT_TRUE(Eventually([&] { return ArchiveIs(Work, Expected); })) << Live.Log();
   EXPECT_EQ(Live.Stop(SIGTERM), 0);
 }
@@ -304,8 +305,7 @@ TEST(Live, SilentStreamsAreToldOnce) {
   ASSERT_TRUE(Eventually([&] { return Live.Count("no data for") == 3; })) << Live.Log();
   std::this_thread::sleep_for(2500ms);
   EXPECT_EQ(Live.Count("no data for"), 3) << Live.Log();
-  EXPECT_EQ(Live.Count("WARNING: XX.DM01..HHZ (stream DM01-DM01Z2): no data for"), 1)
-      << Live.Log();
+  EXPECT_EQ(Live.Count("WARNING: XX.DM01..HHZ (stream DM01-DM01Z2): no data for"), 1) << Live.Log();
   File.Write(3 * kBlock);
   ASSERT_TRUE(Eventually([&] { return Live.Count("sends again after") == 3; })) << Live.Log();
   EXPECT_EQ(Live.Stop(SIGTERM), 0);
