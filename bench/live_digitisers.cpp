@@ -173,7 +173,9 @@ class ArchiveWatch {
       Size += 4096;
       const std::string Station(reinterpret_cast<char*>(Header + 8), 5);
       const char Component = static_cast<char>(Header[17]);
-      const auto Be16 = [&](int At) { return static_cast<uint16_t>(Header[At] << 8 | Header[At + 1]); };
+      const auto Be16 = [&](int At) {
+        return static_cast<uint16_t>(Header[At] << 8 | Header[At + 1]);
+      };
       const UsTime Start = test::YearDayToUs(Be16(20), Be16(22)) +
                            ((Header[24] * 60 + Header[25]) * 60 + Header[26]) * kUsPerSecond +
                            Be16(28) * 100;
@@ -223,7 +225,8 @@ class ArchiveWatch {
 double Percentile(std::vector<double> Values, double Part) {
   if (Values.empty()) return 0;
   std::sort(Values.begin(), Values.end());
-  return Values[std::min(Values.size() - 1, static_cast<std::size_t>(Part * static_cast<double>(Values.size())))];
+  return Values[std::min(Values.size() - 1,
+                         static_cast<std::size_t>(Part * static_cast<double>(Values.size())))];
 }
 
 bool SameTrees(const std::string& A, const std::string& B) {
@@ -274,9 +277,9 @@ int main(int argc, char** argv) {
   }
 
   Child Live;
-  Live.Start({Drumlin, Work + "/in/*.YCF", "/sds:" + Work + "/arch", "/streams", "/net:XX",
-              "/watch"},
-             Work + "/live.log");
+  Live.Start(
+      {Drumlin, Work + "/in/*.YCF", "/sds:" + Work + "/arch", "/streams", "/net:XX", "/watch"},
+      Work + "/live.log");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ArchiveWatch Archive(Work + "/arch");
 
@@ -321,7 +324,8 @@ int main(int argc, char** argv) {
     if (Current != Name) {
       if (Files.count(S.Station)) ::close(Files[S.Station]);
       Current = Name;
-      Files[S.Station] = ::open((Work + "/in/" + Name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      Files[S.Station] =
+          ::open((Work + "/in/" + Name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
     if (::write(Files[S.Station], Block.Bytes, sizeof Block.Bytes) != sizeof Block.Bytes) return 1;
     Log.push_back({Pick, BlockEnd, Clock::now()});

@@ -61,6 +61,12 @@ void ArchiveFile(const std::string& InputName, SdsArchive& Archive) {
   ConvertBlocks(InputName, Input, Output, Run, RunSwitches::FromCommandLine());
   Output.WriteAll();
   TellStaged(InputName, Ingest.Report());
+  // A file that ends in part of a block is still being written, as a rule:
+  // its last record goes in with a later run (or with /watch, at once).
+  if (const std::size_t Part = Input.PartBlock(); Part > 0 && Input.ReadError() == 0)
+    std::cout << "WARNING: " << InputName << " ends in " << Part
+              << " bytes that are no whole block (a file still being written?): they wait for "
+                 "a later run\n";
 }
 
 void TellOverlaps(const std::string& Name, const DayFileChange& Change) {

@@ -43,6 +43,9 @@ class InputFile {
 
   // The bytes of the whole blocks handed out so far.
   uint64_t BlocksTaken() const { return Taken_; }
+  // Once NextBlock has found the end: the bytes after the last whole block
+  // (a block the writer has not finished).
+  std::size_t PartBlock() const { return Filled_ - Next_; }
   // The file's size now; -1 when it cannot be told.
   int64_t SizeNow() const;
 

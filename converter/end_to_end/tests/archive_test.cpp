@@ -171,6 +171,24 @@ TEST(Archive, APartialFileThenTheWholeGivesTheWhole) {
   }
 }
 
+// A file that ends in part of a block (its writer has not finished it) is
+// told in a run into the archive, where a later run takes the rest; a run
+// into files says nothing of it, as ever.
+TEST(Archive, APartBlockAtTheEndIsTold) {
+  const std::string Part = TheRecordings().Files.at("DM01_2330.YCF").substr(0, 300 * 1024 + 700);
+  ScratchDirectory Work;
+  fs::create_directories(Work.File("in"));
+  WriteWholeFile(Work.File("in/x.YCF"), Part);
+  const ProgramRun Archived = Ingest(Work, {"x.YCF"});
+  ASSERT_EQ(Archived.Status, 0) << Archived.Errors;
+  EXPECT_EQ(LinesStarting(Archived, "WARNING: in/x.YCF ends in"),
+            std::vector<std::string>{"WARNING: in/x.YCF ends in 700 bytes that are no whole block "
+                                     "(a file still being written?): they wait for a later run"});
+  const ProgramRun Converted = RunDrumlin({"in/x.YCF", "/o:out", "/streams"}, Work.Path());
+  ASSERT_EQ(Converted.Status, 0) << Converted.Errors;
+  EXPECT_EQ(Converted.Output, "Converting x.YCF\n");
+}
+
 // Records of one stream from two digitisers given the same codes by mistake
 // (a site's digitiser swapped, the export parameters not changed), starting
 // at the very same instants: every record of both stays, records of one

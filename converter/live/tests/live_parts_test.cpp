@@ -44,9 +44,9 @@ TEST(WatchPattern, MatchesNamesAsTheCommandLineDoes) {
     const char* Entry;
     bool Level, Name;
   } Cases[] = {
-      {0, "in", true, false},     {0, "inx", false, false},  {1, "DM01", true, false},
-      {1, "dm01", false, false},  {1, ".", false, false},    {1, "..", false, false},
-      {2, "a.YCF", false, true},  {2, ".a.YCF", false, true}, {2, "a.ycf", false, false},
+      {0, "in", true, false},          {0, "inx", false, false},   {1, "DM01", true, false},
+      {1, "dm01", false, false},       {1, ".", false, false},     {1, "..", false, false},
+      {2, "a.YCF", false, true},       {2, ".a.YCF", false, true}, {2, "a.ycf", false, false},
       {2, "a.YCF.part", false, false},
   };
   for (const auto& C : Cases) {
