@@ -158,24 +158,20 @@ class ArchiveWatch {
     }
   }
   void Read(const std::string& Path) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) return;
     struct stat Info {};
-    if (::stat(Path.c_str(), &Info) != 0) return;
+    ::fstat(Fd, &Info);
     auto& [Inode, Size] = Files_[Path];
     if (Inode != Info.st_ino) Size = 0;  // written anew
     Inode = Info.st_ino;
-    std::ifstream In(Path, std::ios::binary);
-    In.seekg(static_cast<std::streamoff>(Size));
     uint8_t Header[64];
     const Clock::time_point Now = Clock::now();
-    while (In.read(reinterpret_cast<char*>(Header), sizeof Header)) {
-      In.seekg(4096 - 64, std::ios::cur);
-      if (!In) break;
-      Size += 4096;
+    for (; Size + 4096 <= static_cast<uint64_t>(Info.st_size); Size += 4096) {
+      if (::pread(Fd, Header, sizeof Header, static_cast<off_t>(Size)) != sizeof Header) break;
       const std::string Station(reinterpret_cast<char*>(Header + 8), 5);
       const char Component = static_cast<char>(Header[17]);
-      const auto Be16 = [&](int At) {
-        return static_cast<uint16_t>(Header[At] << 8 | Header[At + 1]);
-      };
+      const auto Be16 = [&](int At) { return static_cast<uint16_t>(Header[At] << 8 | Header[At + 1]); };
       const UsTime Start = test::YearDayToUs(Be16(20), Be16(22)) +
                            ((Header[24] * 60 + Header[25]) * 60 + Header[26]) * kUsPerSecond +
                            Be16(28) * 100;
@@ -186,6 +182,7 @@ class ArchiveWatch {
       auto& Grown = Grown_[Key];
       if (Grown.empty() || Grown.back().End < End) Grown.push_back({End, Now});
     }
+    ::close(Fd);
   }
   void Run() {
     std::vector<char> Buffer(64 * 1024);
