@@ -77,17 +77,20 @@ echo "   a week at 20000 times real pace: resident memory $rss_first kB after th
 figure "memory after 7 days / after 1 day" "$(ratio "$rss_last" "$rss_first")" in 0.90-1.10
 
 # backlog ARCHIVE: DRUMLIN /watch started on the week's files, until it has
-# taken up the backlog and follows; then stopped.
+# taken up the backlog and follows (its lines read from a FIFO as they
+# come: nothing polls beside it); then stopped.
 backlog() {
-  local log="$work/backlog.log"
-  "$drumlin" "$work/week/in/*.YCF" "/sds:$1" /streams /net:XX /watch >"$log" 2>&1 &
+  local fifo="$work/backlog.fifo" line
+  rm -f "$fifo" && mkfifo "$fifo"
+  "$drumlin" "$work/week/in/*.YCF" "/sds:$1" /streams /net:XX /watch >"$fifo" 2>&1 &
   local pid=$!
-  until grep -q '^Following [0-9]* files\? in' "$log"; do
-    kill -0 "$pid" 2>/dev/null || { echo "bench: /watch ended early" >&2; exit 1; }
-    sleep 0.005
-  done
-  kill -TERM "$pid"
-  wait "$pid"
+  while IFS= read -r line; do
+    if [[ $line =~ ^Following\ [0-9]+\ files?\ in ]]; then
+      kill -TERM "$pid"
+      cat >/dev/null  # the rest, until it ends
+    fi
+  done <"$fifo"
+  wait "$pid" || { echo "bench: /watch failed on the backlog" >&2; exit 1; }
 }
 week_files=$(find "$work/week/in" -name '*.YCF' | wc -l)
 compare "$runs" 'fresh "$work/b1"' 'backlog "$work/b1"' \
