@@ -171,7 +171,9 @@ class ArchiveWatch {
       if (::pread(Fd, Header, sizeof Header, static_cast<off_t>(Size)) != sizeof Header) break;
       const std::string Station(reinterpret_cast<char*>(Header + 8), 5);
       const char Component = static_cast<char>(Header[17]);
-      const auto Be16 = [&](int At) { return static_cast<uint16_t>(Header[At] << 8 | Header[At + 1]); };
+      const auto Be16 = [&](int At) {
+        return static_cast<uint16_t>(Header[At] << 8 | Header[At + 1]);
+      };
       const UsTime Start = test::YearDayToUs(Be16(20), Be16(22)) +
                            ((Header[24] * 60 + Header[25]) * 60 + Header[26]) * kUsPerSecond +
                            Be16(28) * 100;

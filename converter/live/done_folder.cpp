@@ -64,6 +64,15 @@ bool CopyAs(const std::string& From, const std::string& Folder, const std::strin
 
 }  // namespace
 
+bool DoneFolder::Holds(const std::string& Path) const {
+  const std::size_t Slash = Path.rfind('/');
+  const std::string Folder = Slash == std::string::npos ? "." : Path.substr(0, Slash + 1);
+  struct stat Here {
+  }, Done{};
+  return ::stat(Folder.c_str(), &Here) == 0 && ::stat(Folder_.c_str(), &Done) == 0 &&
+         Here.st_dev == Done.st_dev && Here.st_ino == Done.st_ino;
+}
+
 DoneFolder::DoneFolder(std::string Folder) : Folder_(std::move(Folder)) {
   if (!Folder_.empty() && Folder_.back() != '/') Folder_ += '/';
 }

@@ -19,6 +19,9 @@ class DoneFolder {
   // or empty with Why telling the reason when it stays where it is.
   std::string Move(const std::string& Path, std::string& Why);
 
+  // Whether the file Path lies in the folder already.
+  bool Holds(const std::string& Path) const;
+
  private:
   std::string Folder_;  // ending in '/'
 };

@@ -26,6 +26,10 @@ constexpr std::size_t kHeldForCommit = 4096;
 // How often the day files fed no record lately are let go.
 constexpr std::chrono::hours kForgetEvery{1};
 
+CompletedFiles::State StateNow(const struct stat& Info, const std::string& Path = "") {
+  return {static_cast<uint64_t>(Info.st_size), Info.st_mtim, Path};
+}
+
 bool Below(const std::string& Path, const std::string& Folder) {
   return Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0;
 }
@@ -113,12 +117,12 @@ bool Follower::Start(const std::string& Path, bool Closed, bool InBacklog) {
 bool Follower::KnownComplete(const std::string& Path) {
   struct stat Info {};
   if (::stat(Path.c_str(), &Info) != 0) return true;  // nothing there to follow
-  const std::optional<uint64_t> Size = Completed_.SizeOf(Info.st_dev, Info.st_ino);
-  if (!Size) return false;
-  if (*Size == static_cast<uint64_t>(Info.st_size)) return true;
+  const std::optional<CompletedFiles::State> Then = Completed_.StateOf(Info.st_dev, Info.st_ino);
+  if (!Then) return false;
+  if (*Then == StateNow(Info)) return true;
   Completed_.Forget(Info.st_dev, Info.st_ino);
   std::cout << "WARNING: " << Path
-            << " grew after it was complete: converted again from its start, its last records "
+            << " changed after it was complete: converted again from its start, its last records "
                "taking the place of the shorter ones"
             << std::endl;
   return false;
@@ -139,6 +143,10 @@ void Follower::Read(const std::string& Path) {
   }
   Followed& Entry = Found->second;
   ReadBlocks(Entry);
+  if (!Entry.CompleteAfterReading.empty()) {
+    Complete(Path, std::string(Entry.CompleteAfterReading));
+    return;
+  }
   // A file closed by its writer is complete where no other writes it; a
   // file new to the follower (found in a folder made meanwhile, say) may
   // have been closed before its folder was followed.
@@ -152,19 +160,28 @@ void Follower::Read(const std::string& Path) {
 
 void Follower::ReadBlocks(Followed& Entry) {
   std::vector<uint64_t> Done;
+  Entry.Reading = true;
   Entry.Input->ReadNew(Activity_, Clock::now(), Done);
   for (const uint64_t Id : Done) {
     const auto Other = PathOf_.find(Id);
     if (Other != PathOf_.end()) Complete(Other->second, "a later file of its streams began");
   }
+  Entry.Reading = false;
 }
 
 void Follower::Complete(const std::string& Path, const std::string& Why) {
   auto Found = Inputs_.find(Path);
   if (Found == Inputs_.end() || Found->second.Completing) return;
+  // An input found complete by its own blocks' doing (through another
+  // input's) is completed once its reading is done.
+  if (Found->second.Reading) {
+    Found->second.CompleteAfterReading = Why;
+    return;
+  }
   // The blocks that came since the last round first, unless the file no
   // longer holds them.
   Found->second.Completing = true;
+  Found->second.CompleteAfterReading.clear();
   if (!Found->second.Input->CutShort()) ReadBlocks(Found->second);
   Found = Inputs_.find(Path);
   LiveInput& Input = *Found->second.Input;
@@ -173,12 +190,14 @@ void Follower::Complete(const std::string& Path, const std::string& Why) {
   struct stat Info {};
   if (::stat(Path.c_str(), &Info) == 0 && Info.st_dev == Input.Device() &&
       Info.st_ino == Input.Inode()) {
-    Completed_.Add(Info.st_dev, Info.st_ino, static_cast<uint64_t>(Info.st_size));
+    Completed_.Add(Info.st_dev, Info.st_ino, StateNow(Info, Path));
     if (Done_) Moves_.push_back({Path, Info.st_dev, Info.st_ino});
   }
   PathOf_.erase(Input.Id());
   Inputs_.erase(Found);
 }
+
+void Follower::Forget(const std::string& Path) { Completed_.Forget(Path); }
 
 void Follower::Take(const FollowedFolders::Event& Event) {
   using Kind = FollowedFolders::Event::Kind;
@@ -205,6 +224,7 @@ void Follower::Take(const FollowedFolders::Event& Event) {
     }
     case Kind::Gone:
       Unreadable_.erase(Event.Path);
+      Forget(Event.Path);
       if (!Inputs_.count(Event.Path)) return;
       Complete(Event.Path, "it was removed or moved away");
       return;
@@ -254,6 +274,8 @@ void Follower::MoveDone() {
     if (::stat(Move.Path.c_str(), &Info) != 0 || Info.st_dev != Move.Device ||
         Info.st_ino != Move.Inode)
       continue;
+    // A file in the done folder itself (a pattern names it) stays.
+    if (Done_->Holds(Move.Path)) continue;
     std::string Why;
     const std::string To = Done_->Move(Move.Path, Why);
     if (To.empty())

@@ -65,6 +65,8 @@ class Follower {
     bool Closed = false;  // closed by a writer or moved in: writers looked for after reading
     bool Fresh = false;   // not read yet: writers looked for after the first reading
     bool Completing = false;
+    bool Reading = false;
+    std::string CompleteAfterReading;  // why, where its reading found it complete
   };
 
   void Take(const FollowedFolders::Event& Event);
@@ -77,6 +79,8 @@ class Follower {
   // Converts the blocks that came; completes the inputs they show complete.
   void ReadBlocks(Followed& Entry);
   void Complete(const std::string& Path, const std::string& Why);
+  // Lets go of what is known of the complete file that Path named.
+  void Forget(const std::string& Path);
   void Round(Clock::time_point Now);
   // When the next round may be.
   Clock::time_point NextRound() const;

@@ -254,6 +254,25 @@ TEST(Live, FilesCutShortOrReplacedLoseNothing) {
   EXPECT_EQ(Live.Count("another file took its name"), 1) << Live.Log();
 }
 
+// A complete file removed and another of the same size made at once (the
+// file system gives it the inode of the one removed, as a rule): the new
+// one is a file of its own, never taken for the one complete before.
+TEST(Live, ANewFileOnARemovedOnesInodeIsConverted) {
+  const std::string& First = TheRecordings().Files.at("DM02_2330.YCF");
+  const std::string& Second = TheRecordings().Files.at("DM02_0030.YCF");
+  ASSERT_EQ(First.size(), Second.size());
+  ScratchDirectory Work;
+  fs::create_directories(Work.File("in"));
+  LiveDrumlin Live(LiveArguments(), Work.Path());
+  WriteWholeFile(Work.File("in/a.YCF"), First);
+  ASSERT_TRUE(Eventually([&] { return Live.Count("Completed in/a.YCF") == 1; })) << Live.Log();
+  fs::remove(Work.File("in/a.YCF"));
+  WriteWholeFile(Work.File("in/a.YCF"), Second);
+  const ArchiveTree Expected = OneShotArchive({{"a.YCF", First}, {"b.YCF", Second}});
+  EXPECT_TRUE(Eventually([&] { return ArchiveIs(Work, Expected); })) << Live.Log();
+  EXPECT_EQ(Live.Stop(SIGTERM), 0);
+}
+
 // A folder that goes away with what it held (moved away), and comes back.
 TEST(Live, FolderGoneAndBack) {
   ScratchDirectory Work;
