@@ -21,16 +21,29 @@ namespace {
 
 // The calls of the client library, found in it once it is loaded.
 struct ClientLibrary {
-#define SEISMO_PQ_CALLS(X)                                                                \
-  X(PQconnectdb)                                                                          \
-  X(PQstatus)                                                                             \
-  X(PQerrorMessage) X(PQfinish) X(PQexecParams) X(PQresultStatus) X(PQclear) X(PQntuples) \
-      X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQunescapeBytea) X(PQfreemem)         \
-          X(PQtransactionStatus) X(PQexec)
-#define SEISMO_PQ_POINTER(Name) decltype(&::Name) Name = nullptr;
-  SEISMO_PQ_CALLS(SEISMO_PQ_POINTER)
+  decltype(&::PQconnectdb) PQconnectdb = nullptr;
+  decltype(&::PQstatus) PQstatus = nullptr;
+  decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+  decltype(&::PQfinish) PQfinish = nullptr;
+  decltype(&::PQexecParams) PQexecParams = nullptr;
+  decltype(&::PQresultStatus) PQresultStatus = nullptr;
+  decltype(&::PQclear) PQclear = nullptr;
+  decltype(&::PQntuples) PQntuples = nullptr;
+  decltype(&::PQgetisnull) PQgetisnull = nullptr;
+  decltype(&::PQgetvalue) PQgetvalue = nullptr;
+  decltype(&::PQgetlength) PQgetlength = nullptr;
+  decltype(&::PQunescapeBytea) PQunescapeBytea = nullptr;
+  decltype(&::PQfreemem) PQfreemem = nullptr;
+  decltype(&::PQtransactionStatus) PQtransactionStatus = nullptr;
+  decltype(&::PQexec) PQexec = nullptr;
   std::string Problem;  // why it could not be loaded
 };
+
+template <typename Call>
+void Find(void* Handle, Call& Into, const char* Name, std::string& Problem) {
+  Into = reinterpret_cast<Call>(::dlsym(Handle, Name));
+  if (!Into && Problem.empty()) Problem = std::string("PostgreSQL's client library lacks ") + Name;
+}
 
 const ClientLibrary& Client() {
   static const ClientLibrary Loaded = [] {
@@ -40,10 +53,22 @@ const ClientLibrary& Client() {
       L.Problem = std::string("PostgreSQL's client library cannot be loaded: ") + ::dlerror();
       return L;
     }
-#define SEISMO_PQ_FIND(Name)                                            \
-  L.Name = reinterpret_cast<decltype(&::Name)>(::dlsym(Handle, #Name)); \
-  if (!L.Name) L.Problem = "PostgreSQL's client library lacks " #Name;
-    SEISMO_PQ_CALLS(SEISMO_PQ_FIND)
+    std::string& P = L.Problem;
+    Find(Handle, L.PQconnectdb, "PQconnectdb", P);
+    Find(Handle, L.PQstatus, "PQstatus", P);
+    Find(Handle, L.PQerrorMessage, "PQerrorMessage", P);
+    Find(Handle, L.PQfinish, "PQfinish", P);
+    Find(Handle, L.PQexecParams, "PQexecParams", P);
+    Find(Handle, L.PQresultStatus, "PQresultStatus", P);
+    Find(Handle, L.PQclear, "PQclear", P);
+    Find(Handle, L.PQntuples, "PQntuples", P);
+    Find(Handle, L.PQgetisnull, "PQgetisnull", P);
+    Find(Handle, L.PQgetvalue, "PQgetvalue", P);
+    Find(Handle, L.PQgetlength, "PQgetlength", P);
+    Find(Handle, L.PQunescapeBytea, "PQunescapeBytea", P);
+    Find(Handle, L.PQfreemem, "PQfreemem", P);
+    Find(Handle, L.PQtransactionStatus, "PQtransactionStatus", P);
+    Find(Handle, L.PQexec, "PQexec", P);
     return L;
   }();
   return Loaded;
