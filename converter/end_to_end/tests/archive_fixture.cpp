@@ -112,8 +112,11 @@ std::map<std::string, std::string> Tree(const std::string& Folder) {
   return Files;
 }
 
-std::string IndexDifferences(const ScratchDirectory& Work) {
-  const ProgramRun Check = RunShell(ShellQuoted(MSD_INDEX_PROGRAM) + " --check arch", Work.Path());
+std::string IndexDifferences(const ScratchDirectory& Work, const std::string& Index) {
+  const ProgramRun Check =
+      RunShell(ShellQuoted(MSD_INDEX_PROGRAM) + " --check " +
+                   (Index.empty() ? "" : "--index " + ShellQuoted(Index)) + " arch",
+               Work.Path());
   if (Check.Status == 0 && Check.Output.empty()) return "";
   return "msd_index --check: status " + std::to_string(Check.Status) + "\n" + Check.Output +
          Check.Errors;

@@ -71,9 +71,10 @@ std::string DayFileProblem(const std::string& Archive, const std::string& Relati
 // The archive's day files, each checked whole; its records.
 std::multiset<std::string> CheckedArchive(const ScratchDirectory& Work);
 
-// Every difference msd_index --check finds between the index of arch/ and
-// its day files; empty when the index describes them exactly.
-std::string IndexDifferences(const ScratchDirectory& Work);
+// Every difference msd_index --check finds between the index of arch/ (its
+// timeseries.sqlite, or the database Index) and its day files; empty when
+// the index describes them exactly.
+std::string IndexDifferences(const ScratchDirectory& Work, const std::string& Index = "");
 
 // The archive one run over every file makes: the reference of the tests.
 const std::map<std::string, std::string>& ReferenceArchive();
