@@ -1,9 +1,10 @@
 // An SDS archive of many small day files for the index's benchmarks, made in
 // the time of writing them: STATIONS stations (XX.S000 ...) of three
-// channels at 1 sample per second, one 512-byte Steim-2 record (packed once
-// by libmseed) in every day file from day 1 of YEAR for DAYS days, each
-// record's header given its station, channel and day. With STATIONS 100
-// and DAYS 334 it holds 100,200 day files.
+// channels at one sample every 118 s, one 4096-byte Steim-2 record (packed
+// once by libmseed) of 732 samples in every day file from day 1 of YEAR for
+// DAYS days, each record's header given its station, channel and day: each
+// day file covers its day, so that every stream is one continuous segment.
+// With STATIONS 100 and DAYS 334 it holds 100,200 day files.
 //
 //   sds_many_day_files DIR YEAR STATIONS DAYS
 #include <fcntl.h>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   drumlin::bench::Series Draw(7);
-  std::vector<int32_t> Samples(2000);
+  std::vector<int32_t> Samples(732);
   int32_t Level = 0;
   for (int32_t& S : Samples) S = Level += Draw.Next(6) - Level / 64;
   MSRecord* Msr = msr_init(nullptr);
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
   std::snprintf(Msr->channel, sizeof Msr->channel, "HHZ");
   Msr->dataquality = 'D';
   Msr->starttime = ms_time2hptime(Year, 1, 0, 0, 0, 0);
-  Msr->samprate = 1;
-  Msr->reclen = 512;
+  Msr->samprate = 1.0 / 118;
+  Msr->reclen = 4096;
   Msr->encoding = DE_STEIM2;
   Msr->byteorder = 1;
   Msr->datasamples = Samples.data();
@@ -58,10 +59,10 @@ int main(int argc, char** argv) {
   Msr->sampletype = 'i';
   std::string Record;
   int64_t Packed = 0;
-  msr_pack(Msr, Keep, &Record, &Packed, 0, 0);
+  msr_pack(Msr, Keep, &Record, &Packed, 1, 0);
   Msr->datasamples = nullptr;
   msr_free(&Msr);
-  if (Record.size() != 512) {
+  if (Record.size() != 4096 || Packed != 732) {
     std::fprintf(stderr, "sds_many_day_files: packing failed\n");
     return 1;
   }
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         char Name[64];
         std::snprintf(Name, sizeof Name, "/XX.%s..%s.D.%04d.%03d", Station, Channel, Year, Day);
         const int Fd = ::open((Folder + Name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (Fd < 0 || ::write(Fd, Record.data(), Record.size()) != 512 || ::close(Fd) != 0) {
+        if (Fd < 0 || ::write(Fd, Record.data(), Record.size()) != 4096 || ::close(Fd) != 0) {
           std::fprintf(stderr, "sds_many_day_files: cannot write %s%s\n", Folder.c_str(), Name);
           return 1;
         }

@@ -156,7 +156,7 @@ IndexRow RowOf(const ResultRow& R) {
   Row.Quality = R.Text(4).value_or("");
   Row.Start = ParseIndexTime(R.Text(5).value_or("")).value_or(0);
   Row.End = ParseIndexTime(R.Text(6).value_or("")).value_or(0);
-  Row.SampleRate = std::strtod(R.Text(7).value_or("0").c_str(), nullptr);
+  Row.SampleRate = R.Real(7);
   Row.FileName = R.Text(8).value_or("");
   Row.ByteOffset = R.Integer(9);
   Row.Bytes = R.Integer(10);

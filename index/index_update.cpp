@@ -52,6 +52,32 @@ void Walk(int FolderFd, const std::string& Relative, const std::string& Shown, i
   ::closedir(Folder);
 }
 
+void ListNames(int FolderFd, const std::string& Relative, int Depth,
+               std::vector<std::string>& Found) {
+  DIR* Folder = ::fdopendir(FolderFd);
+  if (!Folder) {
+    ::close(FolderFd);
+    return;
+  }
+  while (const dirent* Item = ::readdir(Folder)) {
+    if (Item->d_name[0] == '.') continue;
+    unsigned char Type = Item->d_type;
+    if (Type == DT_UNKNOWN) {
+      struct stat Info {};
+      if (::fstatat(::dirfd(Folder), Item->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      Type = S_ISDIR(Info.st_mode) ? DT_DIR : S_ISREG(Info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (Type == DT_REG && Depth > 0) {
+      Found.push_back(Relative + Item->d_name);
+    } else if (Type == DT_DIR) {
+      const int Fd = ::openat(::dirfd(Folder), Item->d_name,
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (Fd >= 0) ListNames(Fd, Relative + Item->d_name + "/", Depth + 1, Found);
+    }
+  }
+  ::closedir(Folder);
+}
+
 std::string Slashed(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/') Folder += '/';
   return Folder;
@@ -102,6 +128,14 @@ std::vector<FoundDayFile> FindArchiveFiles(const std::string& Archive,
   Walk(Fd, "", Folder, 0, Found, Report);
   std::sort(Found.begin(), Found.end(),
             [](const FoundDayFile& A, const FoundDayFile& B) { return A.FileName < B.FileName; });
+  return Found;
+}
+
+std::vector<std::string> ListArchiveFiles(const std::string& Archive) {
+  std::vector<std::string> Found;
+  const int Fd = ::open(Slashed(Archive).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd >= 0) ListNames(Fd, "", 0, Found);
+  std::sort(Found.begin(), Found.end());
   return Found;
 }
 

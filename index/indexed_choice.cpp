@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <unordered_map>
 
 #include "common/sds_day_files.h"
 #include "index/day_file_hold.h"
@@ -52,23 +51,26 @@ std::vector<std::string> StaleFiles(IndexReader& Reader, const std::string& Arch
     }
     return Stale;
   }
-  std::unordered_map<std::string, std::pair<int64_t, int64_t>> Known;
+  // The whole archive: the names listed against the names known, both sorted.
+  const std::vector<std::string> Listed = ListArchiveFiles(Folder);
+  std::size_t At = 0;
   Reader.Files([&](const IndexedFile& F) {
-    Known[F.FileName] = {F.Size, F.ModTimeNs};
+    for (; At < Listed.size() && Listed[At] < F.FileName; ++At) Stale.push_back(Listed[At]);
+    if (At < Listed.size() && Listed[At] == F.FileName)
+      ++At;
+    else
+      Stale.push_back(F.FileName + " (gone)");
+    return Stale.size() < Enough;
+  });
+  for (; At < Listed.size() && Stale.size() < Enough; ++At) Stale.push_back(Listed[At]);
+  if (!Stale.empty()) return Stale;
+  // Day files a run is changing or a killed run left: looked at.
+  std::vector<std::string> Pending;
+  Reader.Db().Run("SELECT DISTINCT filename FROM tsindex_pending", {}, [&](const ResultRow& R) {
+    Pending.push_back(R.Text(0).value_or(""));
     return true;
   });
-  for (const FoundDayFile& F : FindArchiveFiles(Folder, nullptr)) {
-    const auto At = Known.find(F.FileName);
-    if (At == Known.end() || At->second != std::pair{F.Stamp.Size, F.Stamp.ModTimeNs})
-      Stale.push_back(F.FileName);
-    if (At != Known.end()) Known.erase(At);
-    if (Stale.size() >= Enough) return Stale;
-  }
-  for (const auto& [Name, Stamp] : Known) {
-    Stale.push_back(Name + " (gone)");
-    if (Stale.size() >= Enough) break;
-  }
-  return Stale;
+  return Pending.empty() ? Stale : StaleFiles(Reader, Archive, Pending, Enough);
 }
 
 std::string StaleNote(const char* Program, const std::string& Archive,

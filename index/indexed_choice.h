@@ -19,9 +19,12 @@ namespace tsindex {
 // The files of Choice; Program names the notes ("msd_cut: note: ...").
 viewer::FilesToRead ChooseFilesWithIndex(const viewer::DataChoice& Choice, const char* Program);
 
-// The day files (names relative to Archive) whose size, modification time
-// or inode differ from what the index says of them, or that it does not
-// know; of every day file of the archive when Relative is empty. At most
+// The day files (names relative to Archive) of Relative whose size or
+// modification time differ from what the index says of them, or that it
+// does not know. With Relative empty, of the whole archive as its writers
+// keep it, without looking at every day file: the day files found by
+// listing the folders against those the index knows (one that is new or
+// gone), and the day files left pending by a run, each looked at. At most
 // Enough are gathered.
 std::vector<std::string> StaleFiles(IndexReader& Reader, const std::string& Archive,
                                     const std::vector<std::string>& Relative,
