@@ -272,13 +272,14 @@ TEST(Availability, FromTheArchivesIndexAsFromItsDayFiles) {
   std::filesystem::last_write_time(Spoiled, Time);
   EXPECT_EQ(RunMsdPlot({"--availability", "archive"}, Work.Path()).Output, Index.Output);
   EXPECT_FALSE(std::filesystem::exists(Work.File("archive.png")));
-  // Out of date: told once, the day files read (the spoiled one left out
-  // as no miniSEED).
-  AppendRecords(DayFile("HHZ", 124), {.Station = "DM07", .Start = At(2024, 5, 3, 23), .Rate = 1},
+  // Out of date: a day file of another writer that the index does not know
+  // is told once, and the day files are read (the spoiled one left out as
+  // no miniSEED).
+  AppendRecords(DayFile("HHZ", 125), {.Station = "DM07", .Start = At(2024, 5, 4), .Rate = 1},
                 Noise(60, 400, 11));
   const ProgramRun Stale = RunMsdPlot({"--availability", "archive"}, Work.Path());
   EXPECT_NE(Stale.Errors.find("msd_plot: note: the index archive/timeseries.sqlite is not up to "
-                              "date for 2024/XX/DM07/HHZ.D/XX.DM07..HHZ.D.2024.124"),
+                              "date for 2024/XX/DM07/HHZ.D/XX.DM07..HHZ.D.2024.125"),
             std::string::npos)
       << Stale.Errors;
   EXPECT_NE(Stale.Errors.find("left out 1 file in the folders that are not miniSEED "
@@ -287,6 +288,16 @@ TEST(Availability, FromTheArchivesIndexAsFromItsDayFiles) {
       << Stale.Errors;
   ASSERT_FALSE(LinesWith(Stale, "stream").empty()) << Stale.Output;
   EXPECT_NE(LinesWith(Stale, "stream")[0].find(" records "), std::string::npos);
+  // With --sds, each day file of the window is looked at: one grown behind
+  // the index's back is told.
+  ASSERT_EQ(RunViewer(MSD_INDEX_PROGRAM, {"-q", "archive"}, Work.Path()).Status, 0);
+  AppendRecords(DayFile("HHZ", 124), {.Station = "DM07", .Start = At(2024, 5, 3, 23), .Rate = 1},
+                Noise(60, 400, 12));
+  const ProgramRun Grown = RunMsdPlot(Window, Work.Path());
+  EXPECT_NE(Grown.Errors.find("the index archive/timeseries.sqlite is not up to date for "
+                              "2024/XX/DM07/HHZ.D/XX.DM07..HHZ.D.2024.124"),
+            std::string::npos)
+      << Grown.Errors;
 }
 
 TEST(BadInputs, AreNamedOnceAndTheOthersStillDrawn) {
