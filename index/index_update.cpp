@@ -70,8 +70,8 @@ void ListNames(int FolderFd, const std::string& Relative, int Depth,
     if (Type == DT_REG && Depth > 0) {
       Found.push_back(Relative + Item->d_name);
     } else if (Type == DT_DIR) {
-      const int Fd = ::openat(::dirfd(Folder), Item->d_name,
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int Fd =
+          ::openat(::dirfd(Folder), Item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (Fd >= 0) ListNames(Fd, Relative + Item->d_name + "/", Depth + 1, Found);
     }
   }
