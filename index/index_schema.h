@@ -32,6 +32,10 @@ void PrepareSchema(Database& Db, bool Create);
 // The columns of tsindex in the order RowOf reads them, as text for either
 // database: "network,station,...".
 std::string RowColumns(Engine Kind);
+// The stream codes in the first four columns of a result row.
+void ReadCodes(const ResultRow& R, std::string& Network, std::string& Station,
+               std::string& Location, std::string& Channel);
+
 // The row of a result selected with RowColumns.
 IndexRow RowOf(const ResultRow& R);
 

@@ -151,14 +151,21 @@ TEST(Availability, OfAFolderFindsItsMiniseedFiles) {
   EXPECT_GT(Gap, 100);
 }
 
+// The day file of XX.DM07..CHANNEL on a day of 2024 in the archive
+// Work/archive, its folder made.
+std::string ArchiveDayFile(const ScratchDirectory& Work, const std::string& Channel,
+                           int DayOfYear) {
+  const std::string Folder = Work.File("archive/2024/XX/DM07/" + Channel + ".D");
+  std::filesystem::create_directories(Folder);
+  return Folder + "/XX.DM07.." + Channel + ".D.2024." + std::to_string(DayOfYear);
+}
+
 TEST(Availability, OfAnSdsArchiveAsItIs) {
   ScratchDirectory Work;
   // Two days of two channels at 1 Hz, one file per channel and day in the
   // archive's layout; the second day of HHZ breaks from 06:00 to 06:30.
   const auto DayFile = [&](const std::string& Channel, int DayOfYear) {
-    const std::string Folder = Work.File("archive/2024/XX/DM07/" + Channel + ".D");
-    std::filesystem::create_directories(Folder);
-    return Folder + "/XX.DM07.." + Channel + ".D.2024." + std::to_string(DayOfYear);
+    return ArchiveDayFile(Work, Channel, DayOfYear);
   };
   for (const std::string Channel : {"HHZ", "HHN"})
     for (const int Day : {123, 124}) {
@@ -212,9 +219,7 @@ TEST(Availability, OfAnSdsArchiveAsItIs) {
 TEST(Availability, FromTheArchivesIndexAsFromItsDayFiles) {
   ScratchDirectory Work;
   const auto DayFile = [&](const std::string& Channel, int DayOfYear) {
-    const std::string Folder = Work.File("archive/2024/XX/DM07/" + Channel + ".D");
-    std::filesystem::create_directories(Folder);
-    return Folder + "/XX.DM07.." + Channel + ".D.2024." + std::to_string(DayOfYear);
+    return ArchiveDayFile(Work, Channel, DayOfYear);
   };
   for (const std::string Channel : {"HHZ", "HHN"})
     for (const int Day : {123, 124}) {
