@@ -91,6 +91,24 @@ TEST(MsdIndex, IndexesAnArchiveOfOtherWritersAndReadsOnlyWhatChanged) {
             "1|2\n");
 }
 
+// On a terminal (script(1) gives it one) a progress line counts the day
+// files read and is cleared at the end; elsewhere there is none.
+TEST(MsdIndex, ShowsItsProgressOnATerminalOnly) {
+  ScratchDirectory Work;
+  MakeArchive(Work);
+  if (RunShell("command -v script", "/").Status != 0) GTEST_SKIP() << "no script(1) here";
+  const ProgramRun Terminal =
+      RunShell("script -qec " + ShellQuoted(ShellQuoted(MSD_INDEX_PROGRAM) + " sds") + " /dev/null",
+               Work.Path());
+  EXPECT_EQ(Terminal.Status, 0) << Terminal.Errors;
+  EXPECT_NE(Terminal.Output.find("\rmsd_index: 3 of 3 day files read"), std::string::npos)
+      << Terminal.Output;
+  EXPECT_NE(Terminal.Output.find("\r\033[K"), std::string::npos);
+  fs::remove(Work.File("sds/timeseries.sqlite"));
+  const ProgramRun Plain = MsdIndex("sds", Work);
+  EXPECT_EQ(Plain.Errors, "");
+}
+
 TEST(MsdIndex, NamesWhatIsNoMiniseedOrCutShortAndIndexesTheRest) {
   ScratchDirectory Work;
   fs::create_directories(Work.File("sds/2015/NL/HGN/BHZ.D"));

@@ -275,8 +275,15 @@ TEST(Availability, FromTheArchivesIndexAsFromItsDayFiles) {
     Bytes.write(std::string(512, 'x').data(), 512);
   }
   std::filesystem::last_write_time(Spoiled, Time);
+  const auto Entries = [&] {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Work.Path()))
+      Names.push_back(Entry.path().filename().string());
+    return Names;
+  };
+  const std::vector<std::string> Before = Entries();
   EXPECT_EQ(RunMsdPlot({"--availability", "archive"}, Work.Path()).Output, Index.Output);
-  EXPECT_FALSE(std::filesystem::exists(Work.File("archive.png")));
+  EXPECT_EQ(Entries(), Before);  // no picture drawn
   // Out of date: a day file of another writer that the index does not know
   // is told once, and the day files are read (the spoiled one left out as
   // no miniSEED).
