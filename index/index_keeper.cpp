@@ -80,7 +80,11 @@ void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::Day
   if (!Writer_) return;
   try {
     struct stat Info;
-    if (::fstat(Fd, &Info) != 0) return;  // left pending: the next run redoes it
+    if (::fstat(Fd, &Info) != 0) {
+      // Left marked pending: the next run redoes it.
+      std::erase(Marked_, DayFile);
+      return;
+    }
     const int64_t From = Change.How == drumlin::DayFileChange::Kind::Appended
                              ? static_cast<int64_t>(SizeBefore)
                              : -1;
@@ -89,7 +93,11 @@ void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::Day
     // The duplicate shares the open file and its lock: the day file stays
     // locked until its rows are computed.
     const int Held = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
-    if (Held < 0) return;  // left pending: the next run redoes it
+    if (Held < 0) {
+      // Left marked pending: the next run redoes it.
+      std::erase(Marked_, DayFile);
+      return;
+    }
     Workers_.Submit(
         [Archive = Writer_->Archive(), DayFile, Held, Stamp, Continued = std::move(Continued)] {
           ComputedFile Rows = ComputeRows(Archive, DayFile, Held, Stamp, Continued, nullptr);
