@@ -135,8 +135,14 @@ class PostgresDatabase : public Database {
       Conn_ = nullptr;
       throw IndexError(Name_ + ": cannot connect to the index: " + Why);
     }
-    Run("SET TIME ZONE 'UTC'", {}, nullptr);
-    Run("SET client_min_messages TO WARNING", {}, nullptr);
+    try {
+      Run("SET TIME ZONE 'UTC'", {}, nullptr);
+      Run("SET client_min_messages TO WARNING", {}, nullptr);
+    } catch (...) {
+      Client().PQfinish(Conn_);
+      Conn_ = nullptr;
+      throw;
+    }
   }
   ~PostgresDatabase() override { Client().PQfinish(Conn_); }
 

@@ -64,6 +64,18 @@ class SqliteDatabase : public Database {
       Db_ = nullptr;
       throw IndexError(Path + ": cannot open the index: " + Why);
     }
+    try {
+      Configure(ReadOnly);
+    } catch (...) {
+      // A file that is no index, or a read-only one: nothing stays open.
+      Close();
+      throw;
+    }
+  }
+  ~SqliteDatabase() override { Close(); }
+
+  // Waiting writers, and a writer's journal and cache.
+  void Configure(bool ReadOnly) {
     sqlite3_extended_result_codes(Db_, 1);
     sqlite3_busy_handler(Db_, WaitAndTryAgain, nullptr);
     if (!ReadOnly) {
@@ -92,9 +104,12 @@ class SqliteDatabase : public Database {
       Run("PRAGMA cache_size=-256", {}, nullptr);
     }
   }
-  ~SqliteDatabase() override {
+
+  void Close() noexcept {
     for (auto& [Sql, Statement] : Prepared_) sqlite3_finalize(Statement);
+    Prepared_.clear();
     sqlite3_close_v2(Db_);
+    Db_ = nullptr;
   }
 
   Engine Kind() const override { return Engine::Sqlite; }
