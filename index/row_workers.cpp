@@ -1,7 +1,8 @@
 #include "index/row_workers.h"
 
+#include <malloc.h>
+
 #include <algorithm>
-#include <system_error>
 
 namespace tsindex {
 
@@ -11,17 +12,35 @@ RowWorkers::~RowWorkers() {
     Stopping_ = true;
   }
   Wake_.notify_all();
-  for (std::thread& T : Threads_) T.join();
+  for (pthread_t T : Threads_) ::pthread_join(T, nullptr);
+}
+
+// The stack of a worker: reading a day file needs little of it (libmseed's
+// buffers are on the heap).
+constexpr std::size_t kStack = 1024 * 1024;
+
+void* RowWorkers::Run(void* Workers) {
+  static_cast<RowWorkers*>(Workers)->Serve();
+  return nullptr;
 }
 
 void RowWorkers::Start() {
   Started_ = true;
   const unsigned Cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
-  try {
-    for (unsigned I = 0; I < Cores; ++I) Threads_.emplace_back([this] { Serve(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: what is queued is done on the caller's thread.
+  // The workers allocate from the process's one heap: an arena of their own
+  // would reserve 64 MB of address space each.
+  ::mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t Attributes;
+  if (::pthread_attr_init(&Attributes) != 0) return;
+  ::pthread_attr_setstacksize(&Attributes, kStack);
+  // Where no thread is to be had, what is queued is done on the caller's
+  // thread.
+  for (unsigned I = 0; I < Cores; ++I) {
+    pthread_t Thread;
+    if (::pthread_create(&Thread, &Attributes, &RowWorkers::Run, this) != 0) break;
+    Threads_.push_back(Thread);
   }
+  ::pthread_attr_destroy(&Attributes);
 }
 
 void RowWorkers::Serve() {

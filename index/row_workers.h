@@ -2,16 +2,18 @@
 // goes on: the MD5 of every byte is the dear part of keeping the index, and
 // the day files of a commit are independent of each other. At most as many
 // threads as the machine has cores (two at most, so that a run leaves room
-// for its other work), made when first needed; where none can be made (an
-// address space held small), the work is done at once on the caller's
-// thread. Results come back in the order submitted.
+// for its other work), made when first needed with small stacks and no heap
+// arenas of their own (a run's address space stays small); where none can be made, the work is done
+// at once on the caller's thread. Results come back in the order submitted.
 #pragma once
 
+#include <pthread.h>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
+
 #include <thread>
 #include <vector>
 
@@ -37,8 +39,9 @@ class RowWorkers {
  private:
   void Start();
   void Serve();
+  static void* Run(void* Workers);
 
-  std::vector<std::thread> Threads_;
+  std::vector<pthread_t> Threads_;
   bool Started_ = false;
   std::mutex Lock_;
   std::condition_variable Wake_;
