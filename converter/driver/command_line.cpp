@@ -79,6 +79,8 @@ CommandLine ReadCommandLine() {
     if (FindSwitch(Live))
       Line.Problems.push_back(std::string(Live) +
                               " goes with /watch only: it tells how inputs are followed");
+  if (FindSwitch(kIndexSwitch) && !FindSwitch(kArchiveSwitch))
+    Line.Problems.push_back("/index: names the index of an archive: give /sds: with it");
   Line.What = Line.Problems.empty() ? CommandLine::Action::Convert : CommandLine::Action::Refuse;
   return Line;
 }

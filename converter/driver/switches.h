@@ -22,10 +22,12 @@ inline constexpr char kSteim2Switch[] = "/steim2";
 inline constexpr char kWatchSwitch[] = "/watch";
 inline constexpr char kDoneFolderSwitch[] = "/done:";
 inline constexpr char kSilentSwitch[] = "/silent:";
+inline constexpr char kIndexSwitch[] = "/index:";
 inline constexpr const char* kSwitches[] = {
-    kOutputDirectorySwitch, kNetworkSwitch, kSystemAsStationSwitch, kExportFileSwitch,
-    kStreamsSwitch,         kArchiveSwitch, kSteim2Switch,          kWatchSwitch,
-    kDoneFolderSwitch,      kSilentSwitch};
+    kOutputDirectorySwitch, kNetworkSwitch, kSystemAsStationSwitch,
+    kExportFileSwitch,      kStreamsSwitch, kArchiveSwitch,
+    kSteim2Switch,          kWatchSwitch,   kDoneFolderSwitch,
+    kSilentSwitch,          kIndexSwitch};
 
 // Stores the parameters 1..argc-1 (the program name is not one of them).
 void SetParameters(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "driver/archive_file.h"
+#include "driver/archive_index_choice.h"
 #include "driver/file_selection.h"
 #include "driver/input_order.h"
 
@@ -260,6 +261,7 @@ void Follower::Commit(Clock::time_point Now) {
   const std::string Text = Line_.Text();
   if (!Text.empty()) std::cout << Text << std::endl;
   LastCommit_ = Now;
+  TellIndexProblem();
   MoveDone();
   if (Now >= NextForget_) {
     Archive_.ForgetUnfed();
@@ -314,8 +316,18 @@ std::optional<Follower::Clock::time_point> Follower::NextDue() const {
   return Due;
 }
 
-void Follower::Stop() {
+void Follower::TellIndexProblem() {
+  const std::string Problem = IndexProblem(Options_.Index);
+  if (Problem.empty() || Problem == IndexToldAs_) return;
+  IndexToldAs_ = Problem;
+  std::cout.flush();
+  std::cerr << "DRUMLIN: " << Problem << "; the archive's index is not kept" << std::endl;
+}
+
+int Follower::Stop() {
   if (Archive_.HasStaged() || !Moves_.empty()) Commit(Clock::now());
+  TellIndexProblem();
+  return IndexProblem(Options_.Index).empty() ? 0 : 1;
 }
 
 }  // namespace drumlin

@@ -55,8 +55,9 @@ class Follower {
   // Whether inputs wait for a round: the events that come meanwhile change
   // nothing and can wait in the kernel's queue until it is due.
   bool RoundWaiting() const { return AnyDirty_; }
-  // Commits what is staged (at SIGTERM: no part-filled record is put in).
-  void Stop();
+  // Commits what is staged (at SIGTERM: no part-filled record is put in);
+  // the exit status: 1 where the archive's index could not be kept.
+  int Stop();
 
  private:
   struct Followed {
@@ -86,6 +87,8 @@ class Follower {
   Clock::time_point NextRound() const;
   void Commit(Clock::time_point Now);
   void MoveDone();
+  // Tells, once for each reason, that the archive's index cannot be kept.
+  void TellIndexProblem();
 
   LiveOptions Options_;
   CommitLine Line_;
@@ -107,6 +110,7 @@ class Follower {
   bool AnyDirty_ = false;
   Clock::time_point LastRound_{}, LastCommit_{}, NextForget_{};
   std::optional<Clock::time_point> NextSilence_;
+  std::string IndexToldAs_;
 };
 
 }  // namespace drumlin

@@ -49,8 +49,7 @@ class StopSignals {
 
 int Stopped(Follower& Live, int Signal) {
   std::cout << "Stopping (" << ::strsignal(Signal) << ")" << std::endl;
-  Live.Stop();
-  return 0;
+  return Live.Stop();
 }
 
 }  // namespace

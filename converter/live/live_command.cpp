@@ -1,5 +1,8 @@
 #include "live/live_command.h"
 
+#include <memory>
+
+#include "driver/archive_index_choice.h"
 #include "driver/batch.h"
 #include "driver/command_line.h"
 #include "driver/output_names.h"
@@ -16,6 +19,8 @@ int RunLiveArchive() {
   LiveOptions Options;
   Options.Patterns = Line.Patterns;
   Options.Archive = AbsoluteDirectory(SwitchValue(kArchiveSwitch, ""));
+  const std::unique_ptr<ArchiveIndex> Index = ChooseArchiveIndex(Options.Archive);
+  Options.Index = Index.get();
   Options.Switches = RunSwitches::FromCommandLine();
   Options.ByStream = FindSwitch(kStreamsSwitch);
   if (FindSwitch(kDoneFolderSwitch)) Options.DoneFolder = SwitchValue(kDoneFolderSwitch, "");

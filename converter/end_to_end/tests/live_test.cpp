@@ -90,6 +90,7 @@ TEST(Live, GrowingFilesMakeTheOneShotArchive) {
   EXPECT_EQ(Live.Stop(SIGTERM), 0);
   EXPECT_EQ(Live.Count("ERROR"), 0) << Live.Log();
   EXPECT_EQ(ArchiveRecords(Work.File("arch")).size(), PlainRecords().size());
+  EXPECT_EQ(IndexDifferences(Work, ""), "");
   EXPECT_EQ(Live.Count("Completed "), static_cast<int>(TheRecordings().Files.size()));
 }
 
@@ -140,6 +141,8 @@ TEST(Live, KilledAnywhereAndStartedAgainMakesTheOneShotArchive) {
   EXPECT_TRUE(Eventually([&] { return ArchiveIs(Work, ReferenceArchive()); })) << Live->Log();
   EXPECT_EQ(Live->Stop(SIGTERM), 0);
   EXPECT_EQ(Live->Count("ERROR"), 0) << Live->Log();
+  // The index too, whatever the kills left pending.
+  EXPECT_EQ(IndexDifferences(Work, ""), "");
 }
 
 // SIGTERM ends it within 2 s, after the commit under way, with no
