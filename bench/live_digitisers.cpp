@@ -153,7 +153,7 @@ class ArchiveWatch {
     for (const auto& Entry : fs::directory_iterator(Folder, Ignored)) {
       if (Entry.is_directory(Ignored))
         Add(Entry.path().string());
-      else
+      else if (Folder != Folder_)
         Read(Entry.path().string());
     }
   }
@@ -204,7 +204,7 @@ class ArchiveWatch {
         const std::string Path = Folder->second + "/" + Name;
         if (Event.mask & IN_ISDIR)
           Add(Path);
-        else
+        else if (Folder->second != Folder_)  // day files lie in folders below (not the index)
           Read(Path);
       }
     }
@@ -233,7 +233,8 @@ bool SameTrees(const std::string& A, const std::string& B) {
   const std::string Roots[2] = {A, B};
   for (int I = 0; I < 2; ++I)
     for (const auto& Entry : fs::recursive_directory_iterator(Roots[I]))
-      if (Entry.is_regular_file()) {
+      // The day files, not the archive's index beside them (its times differ).
+      if (Entry.is_regular_file() && Entry.path().parent_path() != fs::path(Roots[I])) {
         std::ifstream In(Entry.path(), std::ios::binary);
         std::stringstream Bytes;
         Bytes << In.rdbuf();
