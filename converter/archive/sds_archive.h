@@ -20,6 +20,7 @@
 
 #include "archive/archive_folders.h"
 #include "archive/archive_index.h"
+#include "archive/midnight_reach.h"
 #include "archive/record_merge.h"
 #include "archive/record_place.h"
 #include "records/record_sink.h"
@@ -105,6 +106,7 @@ class SdsArchive {
   std::list<DayEntry*> ByUse_;  // open entries, the most recently fed first
   std::size_t OpenLimit_;
   std::unordered_set<std::string> FoldersCleaned_;
+  MidnightReach Reach_;
   std::unique_ptr<uint8_t[]> Scratch_;
 };
 

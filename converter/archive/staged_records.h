@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "archive/day_context.h"
 #include "archive/hidden_file.h"
 #include "archive/record_place.h"
 
@@ -31,19 +33,38 @@ class StagedRecords {
   // The earliest start held.
   int64_t FirstStart() const { return FirstStart_; }
   // Whether the records lie in the order of a day file with no two of one
-  // start, so that the file can be a day file or its end as it stands.
+  // start and none overlapping the one before, so that the file can be a
+  // day file or its end as it stands.
   bool InDayFileOrder() const { return InOrder_; }
+  // The latest end of the records held.
+  int64_t LatestEnd() const { return LatestEnd_; }
+  // The place of a record held, without its bytes, moved to the earliest
+  // start. Raises StreamWriteError naming the day file where it cannot be
+  // read back.
+  RecordPlace First() const;
+
+  // Adds to Into the records held whose samples go on past midnight, and
+  // those that start before Until. Raises StreamWriteError naming the day
+  // file where they cannot be read back.
+  void PastMidnight(std::vector<HeldRecord>& Into, int64_t Shift) const;
+  void StartingBefore(int64_t Until, std::vector<HeldRecord>& Into, int64_t Shift) const;
 
   // Makes the file the day file, where no file has its name yet: false,
   // errno set (EEXIST when a file has it), when it cannot.
   bool BecomeDayFile() { return File_.LinkAsDayFile(); }
 
  private:
+  // The records that start before Until and end after EndingAfter.
+  void StartingBefore(int64_t Until, std::vector<HeldRecord>& Into, int64_t Shift,
+                      int64_t EndingAfter) const;
+
   HiddenFile File_;
   std::string Path_;
   uint64_t Count_ = 0;
   int64_t FirstStart_ = 0;
   int64_t LastStart_ = 0;
+  int64_t LastReach_ = 0;  // where the record added last ends, less half a sample
+  int64_t LatestEnd_ = 0;
   bool InOrder_ = true;
 };
 

@@ -1,5 +1,6 @@
 #include "prefix_cuts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -43,6 +44,16 @@ void CountDifferences(const std::map<std::string, std::string>& Archive,
     if (Held.count(Record) < Expected.count(Record)) ++Figures.MissingRecords;
 }
 
+// The start of every record of an archive (its header's time), by day file.
+std::set<std::string> StartsOf(const std::map<std::string, std::string>& Archive) {
+  constexpr std::size_t kTime = 20, kTimeEnd = 30;  // year to fraction
+  std::set<std::string> Starts;
+  for (const auto& [Name, Bytes] : Archive)
+    for (const std::string& Record : Split(Bytes))
+      Starts.insert(Name + '\n' + Record.substr(kTime, kTimeEnd - kTime));
+  return Starts;
+}
+
 }  // namespace
 
 BatchRun RunBatchHere(const std::vector<std::string>& Parameters) {
@@ -78,6 +89,7 @@ CutFigures CheckEveryCut(const std::string& Whole, const std::vector<std::string
   CutFigures Figures;
   if (Ingest(WholeFile, ReferenceFolder).Status != 0) ++Figures.FailedRuns;
   const std::map<std::string, std::string> Reference = Tree(ReferenceFolder);
+  const std::set<std::string> ReferenceStarts = StartsOf(Reference);
   const auto Restore = [&] {
     fs::remove_all(Archive);
     fs::copy(ReferenceFolder, Archive, fs::copy_options::recursive);
@@ -92,6 +104,10 @@ CutFigures CheckEveryCut(const std::string& Whole, const std::vector<std::string
     if (Order == CutOrder::PrefixFirst) {
       fs::remove_all(Archive);
       Runs.push_back(Ingest(PartFile, Archive));
+      const std::set<std::string> Starts = StartsOf(Tree(Archive));
+      if (!std::includes(ReferenceStarts.begin(), ReferenceStarts.end(), Starts.begin(),
+                         Starts.end()))
+        ++Figures.ShortRecordsInside;
       Runs.push_back(Ingest(WholeFile, Archive));
     } else {
       Runs.push_back(Ingest(PartFile, Archive));

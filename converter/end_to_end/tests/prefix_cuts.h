@@ -33,6 +33,10 @@ struct CutFigures {
   std::size_t MissingRecords = 0;  // records of that archive not held
   std::size_t OverlapLines = 0;    // overlap warnings of the runs
   std::size_t FailedRuns = 0;      // runs that ended with a status other than 0
+  // Prefixes whose own records, the prefix first, include one that starts
+  // where no record of the complete input's archive starts (a short record
+  // the complete input's records hold inside one of theirs).
+  std::size_t ShortRecordsInside = 0;
   std::vector<std::size_t> FailedCuts;  // the failing prefixes' lengths, in blocks
 };
 

@@ -4,7 +4,9 @@
 // files of a three-component digitiser (100 samples per second, the
 // components' blocks interleaved) and of the real recordings written as
 // YCF by our writer, in Steim-1 and with /steim2, the prefix first and the
-// complete input first.
+// complete input first. A column tells the prefixes whose own records end
+// in a short record inside one of the complete input's (the records the
+// archive must recognise).
 //
 //   prefix_cut_count [--step N] [--real FOLDER] [FILE.YCF ...]
 //
@@ -41,7 +43,9 @@ std::vector<Input> DigitiserHours() {
           {"DM03 06:00-07:00, a gap", HourFile("DM03", May(3, 6, 0), 90, true)}};
 }
 
-// The real recordings that YCF can hold, each repeated to about an hour.
+// The real recordings that YCF can hold, each repeated to about an hour, or
+// to about as many blocks as the digitiser's hourly file holds where the
+// recording has many streams.
 std::vector<Input> RealHours(const std::string& Folder) {
   std::vector<Input> Inputs;
   if (!std::filesystem::is_directory(Folder)) return Inputs;
@@ -56,7 +60,9 @@ std::vector<Input> RealHours(const std::string& Folder) {
     double Seconds = 0;
     for (const MseedTrace& Trace : Recording.Traces)
       Seconds = std::max(Seconds, static_cast<double>(Trace.Samples.size()) / Trace.SampleRate);
-    const int Copies = std::max(1, static_cast<int>(3600 / (Seconds + 2)));
+    constexpr std::size_t kMostBlocks = 1200;
+    const int Copies = std::max(1, std::min(static_cast<int>(3600 / (Seconds + 2)),
+                                            static_cast<int>(kMostBlocks / Once.Blocks.size())));
     Inputs.push_back({Name, Bytes(YcfFromRecording(Recording, Copies).Blocks)});
   }
   return Inputs;
@@ -83,18 +89,20 @@ int main(int argc, char** argv) {
     }
   }
   CutFigures Total;
-  std::printf("%-36s %-8s %-13s %6s %6s %6s %6s %6s\n", "input", "records", "first", "cuts",
-              "failed", "stale", "lost", "warned");
+  std::printf("%-36s %-8s %-13s %6s %6s %6s %6s %6s %6s\n", "input", "records", "first", "cuts",
+              "inside", "failed", "stale", "lost", "warned");
   for (const Input& In : Inputs) {
     for (const bool Steim2 : {false, true}) {
       std::vector<std::string> Switches = {"/streams", "/net:XX"};
       if (Steim2) Switches.push_back("/steim2");
       for (const CutOrder Order : {CutOrder::PrefixFirst, CutOrder::WholeFirst}) {
         const CutFigures F = CheckEveryCut(In.Bytes, Switches, Order, 1, Step);
-        std::printf("%-36s %-8s %-13s %6zu %6zu %6zu %6zu %6zu", In.Name.c_str(),
-                    Steim2 ? "Steim-2" : "Steim-1",
-                    Order == CutOrder::PrefixFirst ? "the prefix" : "the complete", F.Cuts,
-                    F.Failed, F.StaleRecords, F.MissingRecords, F.OverlapLines);
+        std::printf(
+            "%-36s %-8s %-13s %6zu %6s %6zu %6zu %6zu %6zu", In.Name.c_str(),
+            Steim2 ? "Steim-2" : "Steim-1",
+            Order == CutOrder::PrefixFirst ? "the prefix" : "the complete", F.Cuts,
+            Order == CutOrder::PrefixFirst ? std::to_string(F.ShortRecordsInside).c_str() : "",
+            F.Failed, F.StaleRecords, F.MissingRecords, F.OverlapLines);
         for (std::size_t I = 0; I < F.FailedCuts.size() && I < 4; ++I)
           std::printf("%s%zu", I == 0 ? "  at " : ",", F.FailedCuts[I]);
         std::printf("\n");
@@ -105,12 +113,18 @@ int main(int argc, char** argv) {
         Total.MissingRecords += F.MissingRecords;
         Total.OverlapLines += F.OverlapLines;
         Total.FailedRuns += F.FailedRuns;
+        Total.ShortRecordsInside += F.ShortRecordsInside;
       }
     }
   }
-  std::printf("all: %zu cut points, %zu failing (%.2f%%): %zu stale records, %zu lost, %zu "
-              "overlap warnings, %zu runs that failed\n",
-              Total.Cuts, Total.Failed, Total.Cuts ? 100.0 * static_cast<double>(Total.Failed) / static_cast<double>(Total.Cuts) : 0.0,
-              Total.StaleRecords, Total.MissingRecords, Total.OverlapLines, Total.FailedRuns);
+  std::printf(
+      "all: %zu cut points, %zu failing (%.2f%%): %zu stale records, %zu lost, %zu "
+      "overlap warnings, %zu runs that failed; %zu prefixes alone end in a short record "
+      "inside a record of the complete file\n",
+      Total.Cuts, Total.Failed,
+      Total.Cuts ? 100.0 * static_cast<double>(Total.Failed) / static_cast<double>(Total.Cuts)
+                 : 0.0,
+      Total.StaleRecords, Total.MissingRecords, Total.OverlapLines, Total.FailedRuns,
+      Total.ShortRecordsInside);
   return Total.Failed == 0 && Total.FailedRuns == 0 ? 0 : 1;
 }
