@@ -129,7 +129,7 @@ bool Create(int FolderFd, const std::string& Name, const std::string& Path, Stag
     Change.Added = Staged.Count();
   } else {
     HiddenFile File(FolderFd, Name, Path);
-    StagedOrder New(Staged, Path);
+    StagedOrder New(Staged);
     ExistingRecords None(-1, Path, 0, nullptr);
     RecordsAt Out(File.Fd(), 0, Path);
     MergeRecords(None, 0, New, Out, Change, Beside);
@@ -200,7 +200,7 @@ void DayFileCommit::Start() {
         CopyRange(Staged_.Fd(), 0, Lock_.Fd(), Whole, Staged_.Count() * kRecordLength, Path_);
         Change_.Added = Staged_.Count();
       } else {
-        StagedOrder New(Staged_, Path_);
+        StagedOrder New(Staged_);
         RecordsAt Out(Lock_.Fd(), Whole, Path_);
         MergeRecords(Old, From, New, Out, Change_, Beside_.get());
         Out.Flush();
@@ -217,7 +217,7 @@ void DayFileCommit::Start() {
   // changes the file, the records before the first one it went through and
   // after the last one, as they are.
   auto New = std::make_unique<HiddenFile>(FolderFd_, Name_, Path_);
-  StagedOrder Records(Staged_, Path_);
+  StagedOrder Records(Staged_);
   RecordsAt Out(New->Fd(), From * kRecordLength, Path_);
   const uint64_t Rest = MergeRecords(Old, From, Records, Out, Change_, Beside_.get());
   const uint64_t End = Out.Flush();

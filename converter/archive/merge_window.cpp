@@ -10,7 +10,8 @@ namespace drumlin {
 
 void MergeWindow::Add(const RecordPlace& Place, Origin From) {
   for (const Entry& E : Held_) {
-    if (E.Place.Start == Place.Start && std::memcmp(E.Bytes.get(), Place.Bytes, kRecordLength) == 0) {
+    if (E.Place.Start == Place.Start &&
+        std::memcmp(E.Bytes.get(), Place.Bytes, kRecordLength) == 0) {
       Entry Twin;
       Twin.From = From;
       Twin.Is = Fate::Dropped;

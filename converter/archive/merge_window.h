@@ -26,8 +26,7 @@ class MergeWindow {
   // Takes every record that leaves, kept, in order.
   using Writer = std::function<void(const RecordPlace& Place, bool FromRun)>;
 
-  MergeWindow(DayFileChange& Change, Writer Write)
-      : Change_(Change), Write_(std::move(Write)) {}
+  MergeWindow(DayFileChange& Change, Writer Write) : Change_(Change), Write_(std::move(Write)) {}
 
   // A record of Origin, copied. One with the very bytes of a record held
   // is left out at once.

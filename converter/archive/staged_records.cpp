@@ -13,27 +13,22 @@
 
 namespace drumlin {
 
-namespace {
-
-void ReadRecords(int Fd, uint8_t* Into, uint64_t First, uint64_t Count, const std::string& Path) {
-  std::size_t Size = Count * kRecordLength;
-  auto At = static_cast<off_t>(First * kRecordLength);
-  while (Size > 0) {
-    const ssize_t Done = ::pread(Fd, Into, Size, At);
+void StagedRecords::Read(uint8_t* Into, uint64_t Position, std::size_t Bytes) const {
+  auto At = static_cast<off_t>(Position * kRecordLength);
+  while (Bytes > 0) {
+    const ssize_t Done = ::pread(Fd(), Into, Bytes, At);
     if (Done < 0 && errno == EINTR) continue;
-    if (Done <= 0) throw StreamWriteError(Path, Done < 0 ? errno : EIO);
+    if (Done <= 0) throw StreamWriteError(Path_, Done < 0 ? errno : EIO);
     Into += Done;
     At += Done;
-    Size -= static_cast<std::size_t>(Done);
+    Bytes -= static_cast<std::size_t>(Done);
   }
 }
-
-}  // namespace
 
 RecordPlace StagedRecords::First() const {
   if (Count_ == 0) return RecordPlace{};
   uint8_t Record[kRecordLength];
-  ReadRecords(Fd(), Record, 0, 1, Path_);
+  Read(Record, 0, kRecordLength);
   RecordPlace Place = PlaceOf(
       ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)), nullptr);
   Place.End += FirstStart_ - Place.Start;
@@ -47,7 +42,7 @@ void StagedRecords::PastMidnight(std::vector<HeldRecord>& Into, int64_t Shift) c
   // In order, they are the last ones.
   uint8_t Record[kRecordLength];
   for (uint64_t At = Count_; At > 0; --At) {
-    ReadRecords(Fd(), Record, At - 1, 1, Path_);
+    Read(Record, At - 1, kRecordLength);
     HeldRecord Held(Record, Shift);
     if (Held.Place.End - Shift <= kTicksPerDay) return;
     Into.push_back(std::move(Held));
@@ -66,7 +61,7 @@ void StagedRecords::StartingBefore(int64_t Until, std::vector<HeldRecord>& Into,
   const auto Window = std::make_unique_for_overwrite<uint8_t[]>(kWindow * kRecordLength);
   for (uint64_t First = 0; First < Count_; First += kWindow) {
     const uint64_t Count = std::min(kWindow, Count_ - First);
-    ReadRecords(Fd(), Window.get(), First, Count, Path_);
+    Read(Window.get(), First, Count * kRecordLength);
     for (uint64_t I = 0; I < Count; ++I) {
       const uint8_t* Record = Window.get() + I * kRecordLength;
       const RecordPlace Place = PlaceOf(

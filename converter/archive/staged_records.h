@@ -43,6 +43,10 @@ class StagedRecords {
   // read back.
   RecordPlace First() const;
 
+  // Reads Bytes bytes from record Position on into Into. Raises
+  // StreamWriteError naming the day file where they cannot be read back.
+  void Read(uint8_t* Into, uint64_t Position, std::size_t Bytes) const;
+
   // Adds to Into the records held whose samples go on past midnight, and
   // those that start before Until. Raises StreamWriteError naming the day
   // file where they cannot be read back.
