@@ -18,9 +18,9 @@
 
 #include "archive_fixture.h"
 #include "prefix_cuts.h"
+#include "testsupport/base36.h"
 #include "testsupport/files.h"
 #include "testsupport/mseed_reader.h"
-#include "testsupport/base36.h"
 #include "testsupport/recordings.h"
 #include "testsupport/ycf_writer.h"
 
@@ -43,15 +43,16 @@ const std::string& Hour() {
   return Made;
 }
 const std::string& HourAcrossMidnight() {
-  static const std::string Made =
-      HourFile("DM01", May(1, 23, 11) + 1 * kUsPerSecond, 30);
+  static const std::string Made = HourFile("DM01", May(1, 23, 11) + 1 * kUsPerSecond, 30);
   return Made;
 }
 
 // A record's start in microseconds after midnight of May 2 (before it:
 // below 0), and its samples, from its header.
 int64_t StartOf(const std::string& Record) {
-  const auto Byte = [&](std::size_t At) { return static_cast<int64_t>(static_cast<uint8_t>(Record[At])); };
+  const auto Byte = [&](std::size_t At) {
+    return static_cast<int64_t>(static_cast<uint8_t>(Record[At]));
+  };
   const int64_t Day = Byte(22) << 8 | Byte(23);
   const int64_t Seconds = ((Day - 123) * 24 + Byte(24)) * 3600 + Byte(25) * 60 + Byte(26);
   return Seconds * kUsPerSecond + (Byte(28) << 8 | Byte(29)) * 100;
@@ -132,15 +133,23 @@ TEST(ArchivePrefixes, ShortRecordsGoInEveryOrderAndDay) {
       {"the prefix, then the complete file", Hour(), kArchiveSwitches, {{"part"}, {"whole"}}},
       {"the complete file, then the prefix", Hour(), kArchiveSwitches, {{"whole"}, {"part"}}},
       {"both in one run", Hour(), kArchiveSwitches, {{"part", "whole"}}},
-      {"another digitiser's file between", Hour(), kArchiveSwitches,
+      {"another digitiser's file between",
+       Hour(),
+       kArchiveSwitches,
        {{"part"}, {"other"}, {"whole", "other"}}},
-      {"across midnight, the prefix first", HourAcrossMidnight(), kArchiveSwitches,
+      {"across midnight, the prefix first",
+       HourAcrossMidnight(),
+       kArchiveSwitches,
        {{"part"}, {"whole"}}},
-      {"across midnight, the complete file first", HourAcrossMidnight(), kArchiveSwitches,
+      {"across midnight, the complete file first",
+       HourAcrossMidnight(),
+       kArchiveSwitches,
        {{"whole"}, {"part"}}},
       {"across midnight, in one run", HourAcrossMidnight(), kArchiveSwitches, {{"whole", "part"}}},
       {"across midnight, Steim-2", HourAcrossMidnight(), Steim2, {{"part"}, {"whole"}}},
-      {"across midnight, Steim-2, the complete file first", HourAcrossMidnight(), Steim2,
+      {"across midnight, Steim-2, the complete file first",
+       HourAcrossMidnight(),
+       Steim2,
        {{"whole"}, {"part"}}},
   };
   for (const Case& C : Cases) {
@@ -183,7 +192,6 @@ TEST(ArchivePrefixes, ShortRecordsGoInEveryOrderAndDay) {
   }
 }
 
-
 // A day file the run brings no record for is looked at anew where the
 // run's records of the day before reach into it: here May 2 holds the
 // prefix's short record and the complete file's records, May 1 all but the
@@ -193,9 +201,9 @@ TEST(ArchivePrefixes, TheDayFileBesideIsLookedAtAnew) {
   const std::string May1 = "2024/XX/DM01/HHN.D/XX.DM01..HHN.D.2024.122";
   const std::string May2 = "2024/XX/DM01/HHN.D/XX.DM01..HHN.D.2024.123";
   const auto Reference = AloneArchive({{"whole", HourAcrossMidnight()}}, kArchiveSwitches);
-  const auto Extra = Beyond(
-      AloneArchive({{"part", Prefix(HourAcrossMidnight(), kShortCut)}}, kArchiveSwitches),
-      Reference);
+  const auto Extra =
+      Beyond(AloneArchive({{"part", Prefix(HourAcrossMidnight(), kShortCut)}}, kArchiveSwitches),
+             Reference);
   const auto Short = std::find_if(Extra.begin(), Extra.end(), [&](const std::string& E) {
     return E.rfind(May2 + '\n', 0) == 0;
   });
@@ -245,12 +253,12 @@ TEST(ArchivePrefixes, AShortRecordAcrossTwoRecordsGoes) {
   const auto Reference = AloneArchive({{"a", Inputs.at("a")}, {"b", Inputs.at("b")}}, Switches);
   ASSERT_EQ(Reference.size(), 1u);
   ASSERT_EQ(Reference.begin()->second.size(), 2 * kRecord);
-  for (const auto& Runs : std::vector<std::vector<std::vector<std::string>>>{
-           {{"short"}, {"a", "b"}},
-           {{"a"}, {"short"}, {"b"}},
-           {{"b"}, {"short"}, {"a"}},
-           {{"a", "b"}, {"short"}},
-           {{"short", "b", "a"}}}) {
+  for (const auto& Runs :
+       std::vector<std::vector<std::vector<std::string>>>{{{"short"}, {"a", "b"}},
+                                                          {{"a"}, {"short"}, {"b"}},
+                                                          {{"b"}, {"short"}, {"a"}},
+                                                          {{"a", "b"}, {"short"}},
+                                                          {{"short", "b", "a"}}}) {
     ScratchDirectory Work;
     fs::create_directories(Work.File("in"));
     for (const auto& [Name, Bytes] : Inputs) WriteWholeFile(Work.File("in/" + Name), Bytes);

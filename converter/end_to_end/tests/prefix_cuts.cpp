@@ -1,5 +1,7 @@
 #include "prefix_cuts.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -54,6 +56,18 @@ std::set<std::string> StartsOf(const std::map<std::string, std::string>& Archive
   return Starts;
 }
 
+// Where the archives of the cut points go: every merge puts its new day
+// file on the disk before it takes the day file's name, which a file
+// system in memory does at once, so that the thousands of merges of an
+// hour's cut points take seconds; where there is none, the system's
+// temporary folder.
+fs::path ArchivesFolder() {
+  const fs::path Memory = "/dev/shm";
+  return fs::is_directory(Memory) && ::access(Memory.c_str(), W_OK) == 0
+             ? Memory
+             : fs::temp_directory_path();
+}
+
 }  // namespace
 
 BatchRun RunBatchHere(const std::vector<std::string>& Parameters) {
@@ -77,7 +91,7 @@ BatchRun RunBatchHere(const std::vector<std::string>& Parameters) {
 
 CutFigures CheckEveryCut(const std::string& Whole, const std::vector<std::string>& Switches,
                          CutOrder Order, std::size_t First, std::size_t Step) {
-  ScratchDirectory Work;
+  ScratchDirectory Work(ArchivesFolder());
   const std::string WholeFile = Work.File("whole.YCF"), PartFile = Work.File("part.YCF");
   const std::string Archive = Work.File("arch"), ReferenceFolder = Work.File("reference");
   WriteWholeFile(WholeFile, Whole);
