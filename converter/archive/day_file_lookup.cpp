@@ -15,9 +15,10 @@ namespace drumlin {
 
 namespace {
 
-// The look under way, shared by the lookups of every day file: the record
-// read (into the caller's scratch) and its place, and the samples of the
-// record at hand held so far.
+// The look under way, shared by the lookups of every day file (a day
+// file's lookup keeps only what outlasts one look): the record read, into
+// the caller's scratch, and its place; and which samples of the record
+// looked for the records read hold.
 struct {
   uint8_t* Record = nullptr;
   uint64_t Loaded = UINT64_MAX;  // the index of the record read

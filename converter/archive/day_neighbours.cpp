@@ -25,8 +25,13 @@ void DayNeighbours::RecordsBefore(std::vector<HeldRecord>& Into) {
   const RecordHeader Before = Day(-1);
   std::string Name;
   const FolderHandle Folder = FolderOf(Before, Name);
+  const std::size_t Had = Into.size();
   DayFileEdges(Folder.Fd(), Name, Before).PastMidnight(-kTicksPerDay, Into);
   if (RunBefore_) RunBefore_->PastMidnight(Into, -kTicksPerDay);
+  if (!SeenBefore_) return;
+  if (*SeenBefore_ == INT64_MAX) *SeenBefore_ = INT64_MIN;
+  for (std::size_t I = Had; I < Into.size(); ++I)
+    *SeenBefore_ = std::max(*SeenBefore_, Into[I].Place.End - Into[I].Place.HalfSample);
 }
 
 void DayNeighbours::RecordsAfter(int64_t Until, std::vector<HeldRecord>& Into) {

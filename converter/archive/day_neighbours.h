@@ -34,6 +34,10 @@ class DayNeighbours : public DayContext {
     ReachBefore_ = ReachBefore;
     StartAfter_ = StartAfter;
   }
+  // Where RecordsBefore is to note how far the day before's records it
+  // read reach (the latest end less half a sample; INT64_MIN where none
+  // passes midnight); it must outlive the object.
+  void NoteReachBefore(int64_t* Reach) { SeenBefore_ = Reach; }
 
   // The header of a record of the day Days away.
   RecordHeader Day(int Days) const;
@@ -54,6 +58,7 @@ class DayNeighbours : public DayContext {
   const StagedRecords* RunBefore_ = nullptr;
   const StagedRecords* RunAfter_ = nullptr;
   int64_t ReachBefore_ = INT64_MIN, StartAfter_ = INT64_MAX;
+  int64_t* SeenBefore_ = nullptr;
 };
 
 }  // namespace drumlin

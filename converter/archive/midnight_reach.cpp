@@ -20,9 +20,11 @@ DayFileKey KeyOf(const RecordHeader& Day) {
 
 }  // namespace
 
-std::unique_ptr<DayNeighbours> MidnightReach::Of(const DayFileKey& Key, int FolderFd) const {
+std::unique_ptr<DayNeighbours> MidnightReach::Of(const DayFileKey& Key, int FolderFd) {
   auto Beside = std::make_unique<DayNeighbours>(Folders_, FolderFd, DayModel(Key));
   Show(Key, *Beside);
+  if (const auto Found = Reached_.find(Key); Found != Reached_.end())
+    Beside->NoteReachBefore(&Found->second.SeenBefore);
   return Beside;
 }
 
@@ -48,6 +50,7 @@ void MidnightReach::Note(const DayFileKey& Key, const StagedRecords& Staged) {
   Reach& Mine = Reached_[Key];
   if (First.Start < Mine.First.Start) Mine.First = First;
   Mine.LatestEnd = std::max(Mine.LatestEnd, Staged.LatestEnd());
+  Mine.SeenBefore = INT64_MAX;  // this change reads the day before anew, if at all
 }
 
 void MidnightReach::LookAgain(ArchiveIndex* Index, const Teller& Tell) {
@@ -55,6 +58,8 @@ void MidnightReach::LookAgain(ArchiveIndex* Index, const Teller& Tell) {
   for (const auto& [Key, Mine] : Reached_) {
     for (const int Days : {-1, 1}) {
       if (Days > 0 ? Mine.LatestEnd <= kTicksPerDay : !NearDayStart(Mine.First)) continue;
+      // The change read the day before's records: none reached the run's.
+      if (Days < 0 && Mine.SeenBefore != INT64_MAX && Mine.SeenBefore <= Mine.First.Start) continue;
       const RecordHeader Day = DayBeside(DayModel(Key), Days);
       const DayFileKey Next = KeyOf(Day);
       if (Reached_.count(Next) > 0) continue;

@@ -35,7 +35,7 @@ class MidnightReach {
 
   // The neighbours of the day file Key (in the folder FolderFd) as a change
   // of it sees them now.
-  std::unique_ptr<DayNeighbours> Of(const DayFileKey& Key, int FolderFd) const;
+  std::unique_ptr<DayNeighbours> Of(const DayFileKey& Key, int FolderFd);
 
   // Notes where the run's records for the day file Key reach, as it takes
   // them. Raises StreamWriteError naming the day file where they cannot be
@@ -57,6 +57,9 @@ class MidnightReach {
   struct Reach {
     RecordPlace First{nullptr, INT64_MAX};
     int64_t LatestEnd = INT64_MIN;
+    // How far the records of the day before that its change read reach
+    // (see DayNeighbours::NoteReachBefore); INT64_MAX where none were read.
+    int64_t SeenBefore = INT64_MAX;
   };
 
   // Shows Beside, of the day of Key, the run's records for the days on

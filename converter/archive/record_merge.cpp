@@ -34,6 +34,19 @@ class OverlapWatch {
   bool PreviousIsNew_ = false;
 };
 
+// The first of the records at the file's end that end after NextDay, the
+// start of the run's first record of the next day (those records may now
+// go); Count() where none do.
+uint64_t FirstReachingNextDay(ExistingRecords& Old, int64_t NextDay) {
+  uint64_t From = Old.Count();
+  while (From > 0) {
+    const RecordPlace Before = Old.HeaderPlace(From - 1);
+    if (Before.End - Before.HalfSample <= NextDay) break;
+    --From;
+  }
+  return From;
+}
+
 }  // namespace
 
 uint64_t FirstToGoThrough(ExistingRecords& Old, int64_t FirstNew, const DayContext* Context) {
@@ -41,14 +54,7 @@ uint64_t FirstToGoThrough(ExistingRecords& Old, int64_t FirstNew, const DayConte
   const RecordPlace First = Old.HeaderPlace(0);
   if (Context && Context->RunReachBefore() > First.Start + First.HalfSample) return 0;
   uint64_t From = Old.FirstAtOrAfter(FirstNew);
-  // Records the run's records of the next day reach: those at the file's
-  // end that end after the first of them starts.
-  const int64_t NextDay = Context ? Context->RunStartAfter() : INT64_MAX;
-  while (From > 0) {
-    const RecordPlace Before = Old.HeaderPlace(From - 1);
-    if (Before.End - Before.HalfSample <= NextDay) break;
-    --From;
-  }
+  if (Context) From = std::min(From, FirstReachingNextDay(Old, Context->RunStartAfter()));
   // Records that overlap the first one gone through, and those that
   // overlap them.
   int64_t Reach = From < Old.Count() ? std::min(FirstNew, Old.HeaderPlace(From).Start) : FirstNew;
@@ -83,7 +89,10 @@ uint64_t MergeRecords(ExistingRecords& Old, uint64_t From, StagedOrder& New, Rec
   // How far the run's records (and those of the day before) reach: the
   // day file's records up to there may go.
   int64_t RunReach = Context ? Context->RunReachBefore() : INT64_MIN;
-  const int64_t NextDay = Context ? Context->RunStartAfter() : INT64_MAX;
+  // Whether the file's last records reach the run's records of the next
+  // day: then the merge goes through to the file's end.
+  const bool ToTheEnd =
+      Context && FirstReachingNextDay(Old, Context->RunStartAfter()) < Old.Count();
   uint64_t I = From;
   while (true) {
     std::optional<RecordPlace> There;
@@ -98,8 +107,8 @@ uint64_t MergeRecords(ExistingRecords& Old, uint64_t From, StagedOrder& New, Rec
       continue;
     }
     if (!There) break;
-    if (New.Done() && There->Start + There->HalfSample >= RunReach &&
-        There->End - There->HalfSample <= NextDay && !Window.Needs(There->Start))
+    if (New.Done() && !ToTheEnd && There->Start + There->HalfSample >= RunReach &&
+        !Window.Needs(There->Start))
       break;
     LookBefore(*There);
     Window.Settle(There->Start);

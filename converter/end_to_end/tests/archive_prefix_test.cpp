@@ -237,37 +237,45 @@ TEST(ArchivePrefixes, TheDayFileBesideIsLookedAtAnew) {
 // A short record whose samples lie across the meeting of two records: of
 // the same stream, the same instants and values, each of the two holding
 // more samples. It goes once both are there, whichever came first (until
-// then it holds samples the archive has nowhere else, and stays).
+// then it holds samples the archive has nowhere else, and stays): within a
+// day, and where the two meet at midnight, so that the short record lies
+// in the day file of the first and needs the second, of the next day.
 TEST(ArchivePrefixes, AShortRecordAcrossTwoRecordsGoes) {
   std::vector<int32_t> Samples(600);
   for (std::size_t I = 0; I < Samples.size(); ++I)
     Samples[I] = static_cast<int32_t>(I * 7 % 101) - 50;
-  const auto Part = [&](int From, int To) {
-    const std::span<const int32_t> Some(Samples.data() + From, static_cast<std::size_t>(To - From));
-    return Bytes(MakeStream({Base36Value("DM01"), Base36Value("DM01Z2"), 100, 0},
-                            May(1, 12, 0) + From / 100 * kUsPerSecond, Some));
-  };
-  const std::map<std::string, std::string> Inputs = {
-      {"a", Part(0, 300)}, {"b", Part(300, 600)}, {"short", Part(200, 400)}};
   const std::vector<std::string> Switches = {"/net:XX"};
-  const auto Reference = AloneArchive({{"a", Inputs.at("a")}, {"b", Inputs.at("b")}}, Switches);
-  ASSERT_EQ(Reference.size(), 1u);
-  ASSERT_EQ(Reference.begin()->second.size(), 2 * kRecord);
-  for (const auto& Runs :
-       std::vector<std::vector<std::vector<std::string>>>{{{"short"}, {"a", "b"}},
-                                                          {{"a"}, {"short"}, {"b"}},
-                                                          {{"b"}, {"short"}, {"a"}},
-                                                          {{"a", "b"}, {"short"}},
-                                                          {{"short", "b", "a"}}}) {
-    ScratchDirectory Work;
-    fs::create_directories(Work.File("in"));
-    for (const auto& [Name, Bytes] : Inputs) WriteWholeFile(Work.File("in/" + Name), Bytes);
-    for (const auto& Names : Runs) {
-      const ProgramRun Run = Ingest(Work, Names, Switches);
-      ASSERT_EQ(Run.Status, 0) << Run.Errors;
+  for (const UsTime Start : {May(1, 12, 0), May(2, 0, 0) - 3 * kUsPerSecond}) {
+    const auto Part = [&](int From, int To) {
+      const std::span<const int32_t> Some(Samples.data() + From,
+                                          static_cast<std::size_t>(To - From));
+      return Bytes(MakeStream({Base36Value("DM01"), Base36Value("DM01Z2"), 100, 0},
+                              Start + From / 100 * kUsPerSecond, Some));
+    };
+    const std::map<std::string, std::string> Inputs = {
+        {"a", Part(0, 300)}, {"b", Part(300, 600)}, {"short", Part(200, 400)}};
+    const auto Reference = AloneArchive({{"a", Inputs.at("a")}, {"b", Inputs.at("b")}}, Switches);
+    std::size_t Records = 0;
+    for (const auto& [Name, Bytes] : Reference) Records += Bytes.size() / kRecord;
+    ASSERT_EQ(Records, 2u);
+    ASSERT_EQ(Reference.size(), Start == May(1, 12, 0) ? 1u : 2u);
+    for (const auto& Runs :
+         std::vector<std::vector<std::vector<std::string>>>{{{"short"}, {"a", "b"}},
+                                                            {{"a"}, {"short"}, {"b"}},
+                                                            {{"b"}, {"short"}, {"a"}},
+                                                            {{"a", "b"}, {"short"}},
+                                                            {{"short", "b", "a"}}}) {
+      ScratchDirectory Work;
+      fs::create_directories(Work.File("in"));
+      for (const auto& [Name, Bytes] : Inputs) WriteWholeFile(Work.File("in/" + Name), Bytes);
+      for (const auto& Names : Runs) {
+        const ProgramRun Run = Ingest(Work, Names, Switches);
+        ASSERT_EQ(Run.Status, 0) << Run.Errors;
+      }
+      CheckedArchive(Work);
+      EXPECT_TRUE(Tree(Work.File("arch")) == Reference)
+          << Runs.front().front() << " first, " << Reference.size() << " day files";
     }
-    CheckedArchive(Work);
-    EXPECT_TRUE(Tree(Work.File("arch")) == Reference) << Runs.front().front() << " first";
   }
 }
 
