@@ -246,14 +246,14 @@ TEST(ArchivePrefixes, AShortRecordAcrossTwoRecordsGoes) {
     Samples[I] = static_cast<int32_t>(I * 7 % 101) - 50;
   const std::vector<std::string> Switches = {"/net:XX"};
   for (const UsTime Start : {May(1, 12, 0), May(2, 0, 0) - 3 * kUsPerSecond}) {
-    const auto Part = [&](int From, int To) {
+    const auto Stretch = [&](int From, int To) {
       const std::span<const int32_t> Some(Samples.data() + From,
                                           static_cast<std::size_t>(To - From));
       return Bytes(MakeStream({Base36Value("DM01"), Base36Value("DM01Z2"), 100, 0},
                               Start + From / 100 * kUsPerSecond, Some));
     };
     const std::map<std::string, std::string> Inputs = {
-        {"a", Part(0, 300)}, {"b", Part(300, 600)}, {"short", Part(200, 400)}};
+        {"a", Stretch(0, 300)}, {"b", Stretch(300, 600)}, {"short", Stretch(200, 400)}};
     const auto Reference = AloneArchive({{"a", Inputs.at("a")}, {"b", Inputs.at("b")}}, Switches);
     std::size_t Records = 0;
     for (const auto& [Name, Bytes] : Reference) Records += Bytes.size() / kRecord;
