@@ -92,4 +92,17 @@ FolderHandle ArchiveFolders::Open(const std::string& Relative, std::string& Prob
   return Current;
 }
 
+FolderHandle ArchiveFolders::Find(const std::string& Relative) {
+  FolderHandle Current(Top_ ? ::fcntl(Top_.Fd(), F_DUPFD_CLOEXEC, 0)
+                            : ::open(Folder_.c_str(), kFolderFlags));
+  for (std::size_t Begin = 0; Current && Begin < Relative.size();) {
+    std::size_t End = Relative.find('/', Begin);
+    if (End == std::string::npos) End = Relative.size();
+    const std::string Name = Relative.substr(Begin, End - Begin);
+    Current = FolderHandle(::openat(Current.Fd(), Name.c_str(), kFolderFlags | O_NOFOLLOW));
+    Begin = End + 1;
+  }
+  return Current;
+}
+
 }  // namespace drumlin

@@ -40,6 +40,11 @@ class ArchiveFolders {
   // (then it was empty).
   FolderHandle Open(const std::string& Relative, std::string& Problem, bool& Made);
 
+  // The folder Relative below the archive's folder as it is: an empty
+  // handle where it is missing, cannot be opened, or a name on the way is
+  // a symbolic link. Makes nothing.
+  FolderHandle Find(const std::string& Relative);
+
  private:
   // The archive's folder, made with its parents when missing, kept open.
   int OpenTop();

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "archive/day_file_lock.h"
 #include "archive/hidden_file.h"
@@ -119,24 +121,35 @@ void ReadModel(const StagedRecords& Staged, uint8_t (&Model)[kRecordHeaderLength
   }
 }
 
+// Whether records of the day before reach the first of the staged records
+// (which then may hold its samples).
+bool ReachedBefore(const StagedRecords& Staged, DayContext* Beside) {
+  if (!Beside || !NearDayStart(Staged.First())) return false;
+  std::vector<HeldRecord> Before;
+  Beside->RecordsBefore(Before);
+  for (const HeldRecord& B : Before)
+    if (B.Place.End - B.Place.HalfSample > Staged.FirstStart()) return true;
+  return false;
+}
+
 // A new day file where none was: the staged records themselves where they
 // lie in order, otherwise a new file with them in order. False when a file
 // took the name meanwhile.
 bool Create(int FolderFd, const std::string& Name, const std::string& Path, StagedRecords& Staged,
-            DayFileChange& Change) {
+            DayFileChange& Change, DayContext* Beside) {
   const auto Fail = [&] {
     if (errno == EEXIST) return false;
     throw StreamWriteError(Path, errno);
   };
-  if (Staged.InDayFileOrder()) {
+  if (Staged.InDayFileOrder() && !ReachedBefore(Staged, Beside)) {
     if (!Staged.BecomeDayFile()) return Fail();
     Change.Added = Staged.Count();
   } else {
     HiddenFile File(FolderFd, Name, Path);
-    StagedOrder New(Staged, Path);
+    StagedOrder New(Staged);
     ExistingRecords None(-1, Path, 0, nullptr);
     RecordsAt Out(File.Fd(), 0, Path);
-    MergeRecords(None, 0, New, Out, Change);
+    MergeRecords(None, 0, New, Out, Change, Beside);
     Out.Flush();
     if (!File.LinkAsDayFile()) {
       Change = DayFileChange();
@@ -152,21 +165,25 @@ bool Create(int FolderFd, const std::string& Name, const std::string& Path, Stag
 std::string EarlierTemporaryName(const std::string& Name) { return "." + Name + ".new"; }
 
 DayFileCommit::DayFileCommit(int FolderFd, const std::string& Name, const std::string& Path,
-                             StagedRecords& Staged, ArchiveIndex* Index, std::string DayFile)
+                             StagedRecords& Staged, ArchiveIndex* Index, std::string DayFile,
+                             std::unique_ptr<DayContext> Beside)
     : FolderFd_(FolderFd),
       Name_(Name),
       Path_(Path),
       Staged_(Staged),
       Lock_(Path),
       Index_(Index),
-      DayFile_(std::move(DayFile)) {}
+      DayFile_(std::move(DayFile)),
+      Beside_(std::move(Beside)) {}
 
 DayFileCommit::~DayFileCommit() = default;
 
 void DayFileCommit::Start() {
-  if (Staged_.Count() == 0) return;
+  const bool Looking = Staged_.Count() == 0;
+  if (Looking && !Model_) return;
   while (!Lock_.Take(FolderFd_, Name_)) {
-    if (!Create(FolderFd_, Name_, Path_, Staged_, Change_)) continue;
+    if (Looking) return;  // no day file to look at
+    if (!Create(FolderFd_, Name_, Path_, Staged_, Change_, Beside_.get())) continue;
     // The new day file is told under its lock, taken now that it has its
     // name: another process may have appended to it since.
     if (Index_ && Lock_.Take(FolderFd_, Name_)) TellIndex(Lock_.Fd(), 0);
@@ -181,11 +198,16 @@ void DayFileCommit::Start() {
   if (Whole != Size && ::ftruncate(Lock_.Fd(), static_cast<off_t>(Whole)) != 0)
     throw StreamWriteError(Path_, errno);
   uint8_t Model[kRecordHeaderLength];
-  ReadModel(Staged_, Model, Path_);
+  if (Looking)
+    SerializeHeader(*Model_, Model);
+  else
+    ReadModel(Staged_, Model, Path_);
   ExistingRecords Old(Lock_.Fd(), Path_, Whole / kRecordLength, Model);
-  const uint64_t From = Old.FirstAtOrAfter(Staged_.FirstStart());
+  const uint64_t From =
+      FirstToGoThrough(Old, Looking ? INT64_MAX : Staged_.FirstStart(), Beside_.get());
+  if (Looking && From == Old.Count()) return;
 
-  if (From == Old.Count() &&
+  if (!Looking && From == Old.Count() &&
       (From == 0 || Old.HeaderPlace(From - 1).Start < Staged_.FirstStart())) {
     // Everything follows the file's last record: appended, and cut back
     // where the append fails.
@@ -198,9 +220,9 @@ void DayFileCommit::Start() {
         CopyRange(Staged_.Fd(), 0, Lock_.Fd(), Whole, Staged_.Count() * kRecordLength, Path_);
         Change_.Added = Staged_.Count();
       } else {
-        StagedOrder New(Staged_, Path_);
+        StagedOrder New(Staged_);
         RecordsAt Out(Lock_.Fd(), Whole, Path_);
-        MergeRecords(Old, From, New, Out, Change_);
+        MergeRecords(Old, From, New, Out, Change_, Beside_.get());
         Out.Flush();
       }
     } catch (const StreamError&) {
@@ -211,16 +233,16 @@ void DayFileCommit::Start() {
     return;
   }
 
-  // Otherwise the file is written anew beside it: the records before the
-  // first one of the run as they are, the merge, and the records after
-  // the last one it went through.
+  // Otherwise the file is written anew beside it: the merge, and once it
+  // changes the file, the records before the first one it went through and
+  // after the last one, as they are.
   auto New = std::make_unique<HiddenFile>(FolderFd_, Name_, Path_);
-  CopyRange(Lock_.Fd(), 0, New->Fd(), 0, From * kRecordLength, Path_);
-  StagedOrder Records(Staged_, Path_);
+  StagedOrder Records(Staged_);
   RecordsAt Out(New->Fd(), From * kRecordLength, Path_);
-  const uint64_t Rest = MergeRecords(Old, From, Records, Out, Change_);
+  const uint64_t Rest = MergeRecords(Old, From, Records, Out, Change_, Beside_.get());
   const uint64_t End = Out.Flush();
-  if (Change_.Added == 0) return;  // the file keeps every record already
+  if (Change_.Added == 0 && Change_.Replaced == 0) return;  // the file keeps every record already
+  CopyRange(Lock_.Fd(), 0, New->Fd(), 0, From * kRecordLength, Path_);
   CopyRange(Lock_.Fd(), Rest * kRecordLength, New->Fd(), End, (Old.Count() - Rest) * kRecordLength,
             Path_);
   // The new file takes the old one's owner, group and mode; its data start

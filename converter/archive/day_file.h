@@ -8,9 +8,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive/archive_index.h"
+#include "archive/day_context.h"
 #include "archive/day_file_lock.h"
 #include "archive/hidden_file.h"
 #include "archive/record_merge.h"
@@ -28,15 +30,24 @@ namespace drumlin {
 // created, locked, read or written, is a link or no regular file, or holds
 // records of another kind; the day file is then as it was. Where Index is
 // given, it is told of the change (as DayFile, the day file's path below
-// the archive's folder) while the day file is still locked.
+// the archive's folder) while the day file is still locked. Beside, where
+// given, holds the records of the day files on either side whose samples
+// reach across midnight into this day.
 class DayFileCommit {
  public:
   DayFileCommit(int FolderFd, const std::string& Name, const std::string& Path,
                 StagedRecords& Staged, ArchiveIndex* Index = nullptr,
-                std::string DayFile = std::string());
+                std::string DayFile = std::string(), std::unique_ptr<DayContext> Beside = nullptr);
   ~DayFileCommit();
   DayFileCommit(const DayFileCommit&) = delete;
   DayFileCommit& operator=(const DayFileCommit&) = delete;
+
+  // Where the run has no records for the day file (Staged is empty), but
+  // its records for the day files on either side reach into this day
+  // (Beside's RunReachBefore and RunStartAfter), Start looks at the day
+  // file's records there anew, Model being the header of a record of its
+  // stream and day; otherwise it does nothing without records.
+  void LookAgain(const RecordHeader& Model) { Model_ = Model; }
 
   void Start();
   // Whether a merge waits for Finish.
@@ -59,6 +70,8 @@ class DayFileCommit {
   ArchiveIndex* Index_;
   std::string DayFile_;
   uint64_t SizeBefore_ = 0;
+  std::unique_ptr<DayContext> Beside_;
+  std::optional<RecordHeader> Model_;
 };
 
 // The hidden name ".NAME.new" beside the day file Name that an earlier

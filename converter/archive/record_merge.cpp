@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
+
+#include "archive/merge_window.h"
 
 namespace drumlin {
 
@@ -34,106 +34,94 @@ class OverlapWatch {
   bool PreviousIsNew_ = false;
 };
 
-// The records of one start, from the file and from the run, reduced to
-// those the day file keeps, in their order.
-class StartGroup {
- public:
-  void Clear() { Members_.clear(); }
-
-  void Add(const RecordPlace& Place, bool IsNew) {
-    if (Members_.size() == Storage_.size())
-      Storage_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kRecordLength));
-    uint8_t* Bytes = Storage_[Members_.size()].get();
-    std::memcpy(Bytes, Place.Bytes, kRecordLength);
-    Member M{Place, IsNew};
-    M.Place.Bytes = Bytes;
-    Members_.push_back(M);
+// The first of the records at the file's end that end after NextDay, the
+// start of the run's first record of the next day (those records may now
+// go); Count() where none do.
+uint64_t FirstReachingNextDay(ExistingRecords& Old, int64_t NextDay) {
+  uint64_t From = Old.Count();
+  while (From > 0) {
+    const RecordPlace Before = Old.HeaderPlace(From - 1);
+    if (Before.End - Before.HalfSample <= NextDay) break;
+    --From;
   }
-
-  // Leaves out every record that another keeps all the samples of, then
-  // sorts the rest by their bytes, counting into Change.
-  void Reduce(DayFileChange& Change) {
-    std::vector<Member> Kept;
-    for (const Member& Candidate : Members_) {
-      const auto KeepsIt = [&](const Member& K) {
-        return KeepsEverySampleOf(K.Place, Candidate.Place);
-      };
-      if (std::any_of(Kept.begin(), Kept.end(), KeepsIt)) {
-        Dropped(Candidate, Change);
-        continue;
-      }
-      std::erase_if(Kept, [&](const Member& K) {
-        if (!KeepsEverySampleOf(Candidate.Place, K.Place)) return false;
-        Dropped(K, Change);
-        return true;
-      });
-      Kept.push_back(Candidate);
-    }
-    for (const Member& K : Kept)
-      if (K.IsNew) ++Change.Added;
-    std::sort(Kept.begin(), Kept.end(),
-              [](const Member& A, const Member& B) { return SortsBefore(A.Place, B.Place); });
-    Members_ = std::move(Kept);
-  }
-
-  template <typename Visit>
-  void ForEach(Visit Each) const {
-    for (const Member& M : Members_) Each(M.Place, M.IsNew);
-  }
-
- private:
-  struct Member {
-    RecordPlace Place;
-    bool IsNew;
-  };
-
-  static void Dropped(const Member& M, DayFileChange& Change) {
-    if (M.IsNew)
-      ++Change.AlreadyThere;
-    else
-      ++Change.Replaced;
-  }
-
-  std::vector<Member> Members_;
-  std::vector<std::unique_ptr<uint8_t[]>> Storage_;  // one record each, kept from group to group
-};
+  return From;
+}
 
 }  // namespace
 
+uint64_t FirstToGoThrough(ExistingRecords& Old, int64_t FirstNew, const DayContext* Context) {
+  if (Old.Count() == 0) return 0;
+  const RecordPlace First = Old.HeaderPlace(0);
+  if (Context && Context->RunReachBefore() > First.Start + First.HalfSample) return 0;
+  uint64_t From = Old.FirstAtOrAfter(FirstNew);
+  if (Context) From = std::min(From, FirstReachingNextDay(Old, Context->RunStartAfter()));
+  // Records that overlap the first one gone through, and those that
+  // overlap them.
+  int64_t Reach = From < Old.Count() ? std::min(FirstNew, Old.HeaderPlace(From).Start) : FirstNew;
+  for (; From > 0; --From) {
+    const RecordPlace Before = Old.HeaderPlace(From - 1);
+    if (Before.End - Before.HalfSample <= Reach) break;
+    Reach = Before.Start;
+  }
+  return From;
+}
+
 uint64_t MergeRecords(ExistingRecords& Old, uint64_t From, StagedOrder& New, RecordWriter& Out,
-                      DayFileChange& Change) {
+                      DayFileChange& Change, DayContext* Context) {
   OverlapWatch Watch(Change);
-  const auto Emit = [&](const RecordPlace& Place, bool IsNew) {
-    Watch.See(Place, IsNew);
-    Out.Put(Place.Bytes);
-  };
   if (From > 0) Watch.See(Old.HeaderPlace(From - 1), false);
-  const auto OldStartsAt = [&](uint64_t I, int64_t Start) {
-    return I < Old.Count() && Old.HeaderPlace(I).Start == Start;
+  MergeWindow Window(Change, [&](const RecordPlace& Place, bool FromRun) {
+    Watch.See(Place, FromRun);
+    Out.Put(Place.Bytes);
+  });
+  std::vector<HeldRecord> Beside;
+  // The day before's records, where they may reach the first record gone
+  // through.
+  bool LookedBefore = From != 0 || !Context;
+  const auto LookBefore = [&](const RecordPlace& First) {
+    if (LookedBefore) return;
+    LookedBefore = true;
+    if (!NearDayStart(First)) return;
+    Context->RecordsBefore(Beside);
+    for (const HeldRecord& B : Beside) Window.Add(B.Place, MergeWindow::Origin::Beside);
+    Beside.clear();
   };
+  // How far the run's records (and those of the day before) reach: the
+  // day file's records up to there may go.
+  int64_t RunReach = Context ? Context->RunReachBefore() : INT64_MIN;
+  // Whether the file's last records reach the run's records of the next
+  // day: then the merge goes through to the file's end.
+  const bool ToTheEnd =
+      Context && FirstReachingNextDay(Old, Context->RunStartAfter()) < Old.Count();
   uint64_t I = From;
-  StartGroup Group;
-  while (!New.Done()) {
-    const int64_t Start = New.Current().Start;
-    for (; I < Old.Count(); ++I) {
-      const RecordPlace There = Old.Place(I);
-      if (There.Start >= Start) break;
-      Emit(There, false);
-    }
-    if (!OldStartsAt(I, Start) && New.NextStart() != Start) {
-      // Alone at its start, as nearly every record is.
-      ++Change.Added;
-      Emit(New.Current(), true);
+  while (true) {
+    std::optional<RecordPlace> There;
+    if (I < Old.Count()) There = Old.HeaderPlace(I);
+    if (!New.Done() && (!There || New.Current().Start < There->Start)) {
+      const RecordPlace& Record = New.Current();
+      LookBefore(Record);
+      Window.Settle(Record.Start);
+      RunReach = std::max(RunReach, Record.End);
+      Window.Add(Record, MergeWindow::Origin::Run);
       New.Advance();
       continue;
     }
-    Group.Clear();
-    for (; OldStartsAt(I, Start); ++I) Group.Add(Old.Place(I), false);
-    for (; !New.Done() && New.Current().Start == Start; New.Advance())
-      Group.Add(New.Current(), true);
-    Group.Reduce(Change);
-    Group.ForEach(Emit);
+    if (!There) break;
+    if (New.Done() && !ToTheEnd && There->Start + There->HalfSample >= RunReach &&
+        !Window.Needs(There->Start))
+      break;
+    LookBefore(*There);
+    Window.Settle(There->Start);
+    Window.Add(Old.Place(I), MergeWindow::Origin::DayFile);
+    ++I;
   }
+  // Records whose samples go on past midnight wait for those of the next
+  // day that may hold them.
+  if (Context && I == Old.Count() && Window.LatestUndecidedEnd() > kTicksPerDay) {
+    Context->RecordsAfter(Window.LatestUndecidedEnd(), Beside);
+    for (const HeldRecord& B : Beside) Window.Add(B.Place, MergeWindow::Origin::Beside);
+  }
+  Window.Settle(INT64_MAX);
   if (I < Old.Count()) Watch.See(Old.HeaderPlace(I), false);  // the last one against the next
   return I;
 }

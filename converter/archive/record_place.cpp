@@ -1,12 +1,8 @@
 #include "archive/record_place.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
-#include "archive/record_samples.h"
 
 namespace drumlin {
 
@@ -53,6 +49,7 @@ RecordPlace PlaceOf(const RecordHeader& Header, const uint8_t* Bytes) {
   if (Rate > 0) {
     Place.End = Place.Start + std::llround(Header.SampleCount * kTicksPerSecond / Rate);
     Place.HalfSample = std::llround(kTicksPerSecond / Rate / 2);
+    Place.Interval = kTicksPerSecond / Rate;
   } else {
     Place.End = Place.Start;
   }
@@ -64,19 +61,23 @@ bool SortsBefore(const RecordPlace& A, const RecordPlace& B) {
   return std::memcmp(A.Bytes, B.Bytes, kRecordLength) < 0;
 }
 
-bool KeepsEverySampleOf(const RecordPlace& Kept, const RecordPlace& Dropped) {
-  const int Order = std::memcmp(Kept.Bytes, Dropped.Bytes, kRecordLength);
-  if (Order == 0) return true;
-  if (Kept.Start != Dropped.Start || Kept.Samples < Dropped.Samples ||
-      (Kept.Samples == Dropped.Samples && Order > 0))
-    return false;
+bool Outranks(const RecordPlace& A, const RecordPlace& B) {
+  if (A.Samples != B.Samples) return A.Samples > B.Samples;
+  return std::memcmp(A.Bytes, B.Bytes, kRecordLength) < 0;
+}
+
+bool SameSeries(const RecordPlace& A, const RecordPlace& B) {
+  constexpr std::size_t kCodes = offsetof(RecordHeader, Station);
+  constexpr std::size_t kCodesEnd = offsetof(RecordHeader, Year);
   constexpr std::size_t kRate = offsetof(RecordHeader, RateFactor);
   constexpr std::size_t kRateEnd = offsetof(RecordHeader, ActivityFlags);
-  if (std::memcmp(Kept.Bytes + kRate, Dropped.Bytes + kRate, kRateEnd - kRate) != 0) return false;
-  // Decoded only here, where two records of one start differ: rare.
-  thread_local std::vector<int32_t> KeptSamples, DroppedSamples;
-  return DecodeSamples(Kept.Bytes, KeptSamples) && DecodeSamples(Dropped.Bytes, DroppedSamples) &&
-         std::equal(DroppedSamples.begin(), DroppedSamples.end(), KeptSamples.begin());
+  return std::memcmp(A.Bytes + kCodes, B.Bytes + kCodes, kCodesEnd - kCodes) == 0 &&
+         std::memcmp(A.Bytes + kRate, B.Bytes + kRate, kRateEnd - kRate) == 0;
+}
+
+bool NearDayStart(const RecordPlace& Place) {
+  return static_cast<double>(Place.Start) <
+         static_cast<double>(kMostSamplesPerRecord) * Place.Interval;
 }
 
 bool Overlaps(const RecordPlace& Earlier, const RecordPlace& Later) {

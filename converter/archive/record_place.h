@@ -1,6 +1,7 @@
 // A record as the archive orders it within its day file: where it starts and
 // ends within its day, the order of records that start at the same instant,
-// and when the archive may do without a record because it keeps another.
+// and which of two records of one stream ranks first where they hold the
+// same samples.
 #pragma once
 
 #include <array>
@@ -30,12 +31,14 @@ struct DayFileKeyHash {
 
 // Time within a day in the header's unit, 0.0001 s.
 inline constexpr int64_t kTicksPerSecond = 10000;
+inline constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
 
 struct RecordPlace {
   const uint8_t* Bytes = nullptr;  // the whole record, kRecordLength bytes
   int64_t Start = 0;               // after the start of its day
   int64_t End = 0;                 // Start plus the duration of its samples
   int64_t HalfSample = 0;          // half a sample interval: what an overlap must exceed
+  double Interval = 0;             // from one sample to the next; 0 without a sample rate
   uint16_t Samples = 0;
 };
 
@@ -46,13 +49,24 @@ RecordPlace PlaceOf(const RecordHeader& Header, const uint8_t* Bytes);
 // first.
 bool SortsBefore(const RecordPlace& A, const RecordPlace& B);
 
-// Whether the archive keeps every sample of Dropped when it keeps Kept, so
-// that Dropped need not stay: the very same bytes, or a record of the same
-// start and sample rate whose samples begin with all of Dropped's (a
-// recording converted again once its digitiser had written more). Of two
-// with the very same samples, only the one whose bytes sort first keeps the
-// other's. Records that differ in any other way both stay.
-bool KeepsEverySampleOf(const RecordPlace& Kept, const RecordPlace& Dropped);
+// Whether A ranks before B, of two different records: more samples, or as
+// many and bytes that sort first. Strict: of two records, exactly one ranks
+// before the other, whatever order they came in; the very same record ranks
+// before none.
+bool Outranks(const RecordPlace& A, const RecordPlace& B);
+
+// Whether A and B hold samples of one stream: the same station, location,
+// channel and network codes and the same sample rate (of any day).
+bool SameSeries(const RecordPlace& A, const RecordPlace& B);
+
+// The most samples a record holds: seven differences in every word of its
+// data.
+inline constexpr int64_t kMostSamplesPerRecord = 7 * static_cast<int64_t>(kRecordDataLength / 4);
+
+// Whether a record of the day before, of Place's stream and sample rate,
+// may still run at Place's start: Place starts within the span of the
+// longest record of its rate after midnight.
+bool NearDayStart(const RecordPlace& Place);
 
 // Whether Later, which starts after Earlier, begins before Earlier ends, by
 // more than half a sample.

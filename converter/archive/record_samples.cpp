@@ -59,6 +59,11 @@ int WordDifferences(uint32_t Word, uint32_t Code, bool Steim2, int32_t (&Differe
 
 }  // namespace
 
+int EncodingOf(const uint8_t* Record) {
+  const std::size_t Blockette = Blockette1000At(Record);
+  return Blockette == 0 ? -1 : Record[Blockette + 4];
+}
+
 bool DecodeSamples(const uint8_t* Record, std::vector<int32_t>& Samples) {
   Samples.clear();
   const std::size_t Blockette = Blockette1000At(Record);

@@ -15,4 +15,8 @@ namespace drumlin {
 // reverse integration constant (a damaged record).
 bool DecodeSamples(const uint8_t* Record, std::vector<int32_t>& Samples);
 
+// The encoding format of Record's samples as its blockette 1000 gives it
+// (kEncodingSteim1, 11 for Steim-2, ...); -1 for a record without one.
+int EncodingOf(const uint8_t* Record);
+
 }  // namespace drumlin

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "archive/day_file.h"
+#include "archive/day_file_edges.h"
 #include "archive/day_file_lock.h"
 #include "archive/day_file_lookup.h"
 #include "archive/hidden_file.h"
@@ -126,6 +127,11 @@ SdsArchive::SdsArchive(std::string Folder, Teller Tell, ArchiveIndex* Index)
       Tell_(std::move(Tell)),
       Index_(Index),
       OpenLimit_(DayFilesHeldAtOnce()),
+      Reach_(Folders_,
+             [this](const DayFileKey& Key) -> const StagedRecords* {
+               const auto Found = Entries_.find(Key);
+               return Found == Entries_.end() ? nullptr : Found->second->Staged.get();
+             }),
       Scratch_(std::make_unique_for_overwrite<uint8_t[]>(kRecordLength)) {}
 
 SdsArchive::~SdsArchive() = default;
@@ -212,8 +218,9 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
       if (Report.Named.insert(Entry.Name).second) Report.DayFiles.push_back(Entry.Name);
     }
     ToStage.clear();
+    DayNeighbours Beside(Folders_, Entry.FolderFd.Fd(), DayModel(Entry.Key));
     for (std::size_t I = Begin; I < End; ++I) {
-      if (Entry.Lookup->Keeps(Batch[I].Place, Scratch_.get()))
+      if (Entry.Lookup->Keeps(Batch[I].Place, Scratch_.get(), Beside))
         ++Report.AlreadyThere;
       else
         ToStage.push_back(Batch[I].Place);
@@ -284,8 +291,10 @@ void SdsArchive::CheckEntry(DayEntry& Entry) {
 }
 
 std::unique_ptr<DayFileCommit> SdsArchive::CommitOf(DayEntry& Entry) {
+  Reach_.Note(Entry.Key, *Entry.Staged);
   return std::make_unique<DayFileCommit>(Entry.FolderFd.Fd(), Entry.Name, Entry.Path, *Entry.Staged,
-                                         Index_, Entry.Folder + "/" + Entry.Name);
+                                         Index_, Entry.Folder + "/" + Entry.Name,
+                                         Reach_.Of(Entry.Key, Entry.FolderFd.Fd()));
 }
 
 void SdsArchive::CommitEntry(DayEntry& Entry) {
@@ -317,7 +326,10 @@ void SdsArchive::Commit() {
     Index_->WillChange(DayFiles);
   }
   // Merges wait for their new files to reach the disk a few at a time,
-  // their writes under way together.
+  // their writes under way together; a day file done meanwhile keeps its
+  // lock until those before it are in place, so that no other process
+  // finds a day file changed whose day before is still to change (the
+  // records of the day before may hold samples of its first ones).
   std::deque<std::pair<DayEntry*, std::unique_ptr<DayFileCommit>>> Waiting;
   const auto FinishFirst = [&] {
     auto& [Entry, Commit] = Waiting.front();
@@ -330,7 +342,7 @@ void SdsArchive::Commit() {
     RemoveLeftovers(*Entry);
     std::unique_ptr<DayFileCommit> Commit = CommitOf(*Entry);
     Commit->Start();
-    if (!Commit->Waiting()) {
+    if (!Commit->Waiting() && Waiting.empty()) {
       Entry->Staged.reset();
       Tell_(Entry->Name, Commit->Change());
       continue;
@@ -340,6 +352,9 @@ void SdsArchive::Commit() {
   }
   while (!Waiting.empty()) FinishFirst();
   if (Index_ && !Due.empty()) Index_->CommitDone();
+  // With no lock held, the day files beside those the run changed where
+  // its records reach across midnight into them.
+  Reach_.LookAgain(Index_, Tell_);
 }
 
 }  // namespace drumlin

@@ -20,6 +20,7 @@
 
 #include "archive/archive_folders.h"
 #include "archive/archive_index.h"
+#include "archive/midnight_reach.h"
 #include "archive/record_merge.h"
 #include "archive/record_place.h"
 #include "archive/staged_records.h"
@@ -125,6 +126,7 @@ class SdsArchive {
   HeldRecordsBudget Held_;
   bool HoldInMemory_ = false;
   std::unordered_set<std::string> FoldersCleaned_;
+  MidnightReach Reach_;
   std::unique_ptr<uint8_t[]> Scratch_;
 };
 

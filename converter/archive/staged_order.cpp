@@ -1,12 +1,7 @@
 #include "archive/staged_order.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-
-#include "records/stream_error.h"
 
 namespace drumlin {
 
@@ -19,8 +14,7 @@ RecordPlace PlaceAt(const uint8_t* Record) {
 
 }  // namespace
 
-StagedOrder::StagedOrder(const StagedRecords& Staged, const std::string& Path)
-    : Fd_(Staged.Fd()), Path_(Path), Count_(Staged.Count()) {
+StagedOrder::StagedOrder(const StagedRecords& Staged) : Staged_(Staged), Count_(Staged.Count()) {
   Window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowRecords * kRecordLength);
   if (!Staged.InDayFileOrder()) {
     Index_.reserve(Count_);
@@ -65,16 +59,7 @@ void StagedOrder::Load() {
 
 // Reads Count records from Position on; with Count 0, the header of one.
 void StagedOrder::Read(uint8_t* Into, uint64_t Position, uint64_t Count) const {
-  std::size_t Size = Count == 0 ? kRecordHeaderLength : Count * kRecordLength;
-  auto At = static_cast<off_t>(Position * kRecordLength);
-  while (Size > 0) {
-    const ssize_t Done = ::pread(Fd_, Into, Size, At);
-    if (Done < 0 && errno == EINTR) continue;
-    if (Done <= 0) throw StreamWriteError(Path_, Done < 0 ? errno : EIO);
-    Into += Done;
-    At += Done;
-    Size -= static_cast<std::size_t>(Done);
-  }
+  Staged_.Read(Into, Position, Count == 0 ? kRecordHeaderLength : Count * kRecordLength);
 }
 
 }  // namespace drumlin

@@ -18,9 +18,9 @@ namespace drumlin {
 
 class StagedOrder {
  public:
-  // Raises StreamWriteError naming the day file Path when the records
-  // cannot be read back.
-  StagedOrder(const StagedRecords& Staged, const std::string& Path);
+  // Raises StreamWriteError naming the day file when the records cannot be
+  // read back.
+  explicit StagedOrder(const StagedRecords& Staged);
 
   bool Done() const { return Next_ >= Count_; }
   // The record at hand (not Done); its bytes stay valid until Advance.
@@ -36,8 +36,7 @@ class StagedOrder {
   void Load();
   void Read(uint8_t* Into, uint64_t Position, uint64_t Count) const;
 
-  int Fd_;
-  const std::string& Path_;
+  const StagedRecords& Staged_;
   uint64_t Count_;
   uint64_t Next_ = 0;
   // Start and position of every record, by start; empty when they lie in

@@ -1,10 +1,12 @@
 #include "archive/staged_records.h"
 
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "records/stream_error.h"
@@ -51,6 +53,68 @@ void StagedRecords::Write(std::vector<iovec>& Parts, uint64_t Records) const {
   }
 }
 
+void StagedRecords::Read(uint8_t* Into, uint64_t Position, std::size_t Bytes) const {
+  if (!File_) {
+    std::copy_n(Held_.data() + Position * kRecordLength, Bytes, Into);
+    return;
+  }
+  auto At = static_cast<off_t>(Position * kRecordLength);
+  while (Bytes > 0) {
+    const ssize_t Done = ::pread(File_->Fd(), Into, Bytes, At);
+    if (Done < 0 && errno == EINTR) continue;
+    if (Done <= 0) throw StreamWriteError(Path_, Done < 0 ? errno : EIO);
+    Into += Done;
+    At += Done;
+    Bytes -= static_cast<std::size_t>(Done);
+  }
+}
+
+RecordPlace StagedRecords::First() const {
+  if (Count_ == 0) return RecordPlace{};
+  uint8_t Record[kRecordLength];
+  Read(Record, 0, kRecordLength);
+  RecordPlace Place = PlaceOf(
+      ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)), nullptr);
+  Place.End += FirstStart_ - Place.Start;
+  Place.Start = FirstStart_;
+  return Place;
+}
+
+void StagedRecords::PastMidnight(std::vector<HeldRecord>& Into, int64_t Shift) const {
+  if (LatestEnd_ <= kTicksPerDay || Count_ == 0) return;
+  if (!InOrder_) return StartingBefore(INT64_MAX, Into, Shift, kTicksPerDay);
+  // In order, they are the last ones.
+  uint8_t Record[kRecordLength];
+  for (uint64_t At = Count_; At > 0; --At) {
+    Read(Record, At - 1, kRecordLength);
+    HeldRecord Held(Record, Shift);
+    if (Held.Place.End - Shift <= kTicksPerDay) return;
+    Into.push_back(std::move(Held));
+  }
+}
+
+void StagedRecords::StartingBefore(int64_t Until, std::vector<HeldRecord>& Into,
+                                   int64_t Shift) const {
+  StartingBefore(Until, Into, Shift, INT64_MIN);
+}
+
+void StagedRecords::StartingBefore(int64_t Until, std::vector<HeldRecord>& Into, int64_t Shift,
+                                   int64_t EndingAfter) const {
+  if (Count_ == 0 || FirstStart_ >= Until) return;
+  constexpr uint64_t kWindow = 64;
+  const auto Window = std::make_unique_for_overwrite<uint8_t[]>(kWindow * kRecordLength);
+  for (uint64_t First = 0; First < Count_; First += kWindow) {
+    const uint64_t Count = std::min(kWindow, Count_ - First);
+    Read(Window.get(), First, Count * kRecordLength);
+    for (uint64_t I = 0; I < Count; ++I) {
+      const uint8_t* Record = Window.get() + I * kRecordLength;
+      const RecordPlace Place = PlaceOf(
+          ParseHeader(*reinterpret_cast<const uint8_t(*)[kRecordHeaderLength]>(Record)), Record);
+      if (Place.Start < Until && Place.End > EndingAfter) Into.emplace_back(Record, Shift);
+    }
+  }
+}
+
 void StagedRecords::Add(std::span<const RecordPlace> Records) {
   if (Records.empty()) return;
   std::vector<iovec> Parts;
@@ -59,11 +123,14 @@ void StagedRecords::Add(std::span<const RecordPlace> Records) {
     const RecordPlace& Record = Records[I];
     if (Count_ == 0 && I == 0) {
       FirstStart_ = LastStart_ = Record.Start;
+      LatestEnd_ = Record.End;
     } else {
-      if (Record.Start <= LastStart_) InOrder_ = false;
+      if (Record.Start <= LastStart_ || Record.Start < LastReach_) InOrder_ = false;
       FirstStart_ = std::min(FirstStart_, Record.Start);
       LastStart_ = std::max(LastStart_, Record.Start);
+      LatestEnd_ = std::max(LatestEnd_, Record.End);
     }
+    LastReach_ = Record.End - Record.HalfSample;
     // Records that lie one after the other go in one part.
     if (!Parts.empty() &&
         static_cast<const uint8_t*>(Parts.back().iov_base) + Parts.back().iov_len == Record.Bytes)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/day_context.h"
 #include "archive/hidden_file.h"
 #include "archive/record_place.h"
 
@@ -31,11 +32,10 @@ struct HeldRecordsBudget {
 class StagedRecords {
  public:
   // A new, empty file in the folder FolderFd of the day file Name (which
-  // must outlive the staged records); Path
-  // names the day file in messages. Raises StreamCreateError naming the day
-  // file when the folder cannot take it (where records are held in memory:
-  // when the file is made). Records are held in memory as long as Budget
-  // (which must outlive them) allows; none without one.
+  // must outlive the staged records); Path names the day file in messages. Raises StreamCreateError
+  // naming the day file when the folder cannot take it (where records are held in memory: when the
+  // file is made). Records are held in memory as long as Budget (which must outlive them) allows;
+  // none without one.
   StagedRecords(int FolderFd, const std::string& Name, const std::string& Path,
                 HeldRecordsBudget* Budget = nullptr);
   ~StagedRecords();
@@ -54,8 +54,25 @@ class StagedRecords {
   // The earliest start held.
   int64_t FirstStart() const { return FirstStart_; }
   // Whether the records lie in the order of a day file with no two of one
-  // start, so that the file can be a day file or its end as it stands.
+  // start and none overlapping the one before, so that the file can be a
+  // day file or its end as it stands.
   bool InDayFileOrder() const { return InOrder_; }
+  // The latest end of the records held.
+  int64_t LatestEnd() const { return LatestEnd_; }
+  // The place of a record held, without its bytes, moved to the earliest
+  // start. Raises StreamWriteError naming the day file where it cannot be
+  // read back.
+  RecordPlace First() const;
+
+  // Reads Bytes bytes from record Position on into Into. Raises
+  // StreamWriteError naming the day file where they cannot be read back.
+  void Read(uint8_t* Into, uint64_t Position, std::size_t Bytes) const;
+
+  // Adds to Into the records held whose samples go on past midnight, and
+  // those that start before Until. Raises StreamWriteError naming the day
+  // file where they cannot be read back.
+  void PastMidnight(std::vector<HeldRecord>& Into, int64_t Shift) const;
+  void StartingBefore(int64_t Until, std::vector<HeldRecord>& Into, int64_t Shift) const;
 
   // Makes the file the day file, where no file has its name yet: false,
   // errno set (EEXIST when a file has it), when it cannot.
@@ -68,6 +85,9 @@ class StagedRecords {
   // Writes the records lying back to back in Parts at the file's record
   // number At.
   void Write(std::vector<iovec>& Parts, uint64_t At) const;
+  // The records that start before Until and end after EndingAfter.
+  void StartingBefore(int64_t Until, std::vector<HeldRecord>& Into, int64_t Shift,
+                      int64_t EndingAfter) const;
 
   int FolderFd_;
   const std::string& Name_;  // the day file's, which outlives its staging
@@ -78,6 +98,8 @@ class StagedRecords {
   uint64_t Count_ = 0;
   int64_t FirstStart_ = 0;
   int64_t LastStart_ = 0;
+  int64_t LastReach_ = 0;  // where the record added last ends, less half a sample
+  int64_t LatestEnd_ = 0;
   bool InOrder_ = true;
 };
 

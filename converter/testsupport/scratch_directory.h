@@ -1,5 +1,5 @@
-// A fresh directory for one test under the system's temporary directory,
-// removed with everything in it at the end of the scope.
+// A fresh directory for one test under the system's temporary directory
+// (or another), removed with everything in it at the end of the scope.
 #pragma once
 
 #include <stdlib.h>
@@ -13,8 +13,9 @@ namespace drumlin::test {
 
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string Template = (std::filesystem::temp_directory_path() / "drumlin-XXXXXX").string();
+  explicit ScratchDirectory(
+      const std::filesystem::path& Below = std::filesystem::temp_directory_path()) {
+    std::string Template = (Below / "drumlin-XXXXXX").string();
     if (::mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     Path_ = Template + "/";
   }

@@ -1,13 +1,15 @@
-// When the archive may do without a record because it keeps another: the
+// When the archive may do without a record because it keeps others: the
 // samples of Steim-1 and Steim-2 records as libmseed decodes them, and the
-// rule that drops a record only where another of its start keeps every one
+// rule that drops a record only where records outranking it hold every one
 // of its samples.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "archive/record_cover.h"
 #include "archive/record_place.h"
 #include "archive/record_samples.h"
 #include "records/seed_file.h"
@@ -30,15 +32,17 @@ std::vector<std::string> RecordsOf(const std::string& Bytes) {
 }
 
 // The records our converter makes of the first Samples samples of a
-// recording from 12:00: one run, as an input cut at that sample gives.
-std::vector<std::string> Converted(uint32_t Seed, int Samples) {
+// recording from 12:00, or from its block FirstBlock on (ten seconds
+// each): one run, as an input cut at that sample gives.
+std::vector<std::string> Converted(uint32_t Seed, int Samples, std::size_t FirstBlock = 0,
+                                   uint8_t Encoding = kEncodingSteim1) {
   const std::vector<YcfBlock> Blocks = Recording(8, Seed);
   ScratchDirectory Work;
   {
     TSEEDFile File(Work.File("out.msd"));
-    File.InitHeader(Blocks[0]);
+    File.InitHeader(Blocks[FirstBlock], Encoding);
     int Left = Samples;
-    for (const YcfBlock& Block : Blocks) {
+    for (const YcfBlock& Block : std::span(Blocks).subspan(FirstBlock)) {
       const int Count = std::min(Left, 1000);
       const StoredDifferences Stored = DifferencesAfterFirst(Block);
       int32_t Value = FirstValue(Block);
@@ -111,7 +115,10 @@ TEST(RecordPlace, KeepsEverySampleOf) {
   // samples begin the longer one's.
   const std::string Part = Converted(3, 900)[0];
   const std::string Whole = Converted(3, 5000)[0];
-  const std::string Other = Converted(4, 5000)[0];  // another digitiser, the same start
+  const std::string Other = Converted(4, 5000)[0];     // another digitiser, the same start
+  const std::string Inside = Converted(3, 900, 1)[0];  // 12:00:10 to 12:00:19, inside Whole's
+  const std::string Steim2 = Converted(3, 900, 0, kEncodingSteim2)[0];
+  const std::string Shorter = Converted(3, 1500)[0];  // to 12:00:15
   std::string OtherRate = Part, OtherQuality = Part, Later = Part, Damaged = Whole;
   OtherRate[33] = 50;
   OtherQuality[6] = 'R';
@@ -130,6 +137,9 @@ TEST(RecordPlace, KeepsEverySampleOf) {
       {"the same samples at another rate", Whole, OtherRate, false},
       {"the same samples at another start", Whole, Later, false},
       {"a damaged record, whose samples cannot be told", Damaged, Part, false},
+      {"a longer record that starts before it and holds all its samples", Whole, Inside, true},
+      {"a longer record that holds some of its samples", Shorter, Inside, false},
+      {"the same samples in Steim-2", Whole, Steim2, false},
   };
   for (const auto& C : Cases)
     EXPECT_EQ(KeepsEverySampleOf(Placed(C.Kept), Placed(C.Dropped)), C.Keeps) << C.Case;
@@ -138,6 +148,36 @@ TEST(RecordPlace, KeepsEverySampleOf) {
   const bool PartFirst = Part < OtherQuality;
   EXPECT_EQ(KeepsEverySampleOf(Placed(Part), Placed(OtherQuality)), PartFirst);
   EXPECT_EQ(KeepsEverySampleOf(Placed(OtherQuality), Placed(Part)), !PartFirst);
+}
+
+// A record whose samples lie across the meeting of two others that each
+// hold more samples: neither holds all of them, both together do, in either
+// order; another recording's record at the same instants holds none.
+TEST(SampleCover, HoldsSamplesAcrossTwoRecords) {
+  const std::string Across = Converted(3, 1900, 1)[0];  // 12:00:10 to 12:00:29
+  const std::string Before = Converted(3, 2500)[0];     // 12:00:00 to 12:00:25
+  const std::string After = Converted(3, 2000, 2)[0];   // 12:00:20 to 12:00:40
+  const std::string Stranger = Converted(4, 2000, 2)[0];
+  EXPECT_FALSE(KeepsEverySampleOf(Placed(Before), Placed(Across)));
+  EXPECT_FALSE(KeepsEverySampleOf(Placed(After), Placed(Across)));
+  const struct {
+    const std::string& First;
+    const std::string& Second;
+    bool Held;
+  } Cases[] = {{Before, After, true}, {After, Before, true}, {Before, Stranger, false}};
+  for (const auto& C : Cases) {
+    SampleCover Cover;
+    Cover.Begin(Placed(Across));
+    EXPECT_TRUE(Cover.MayHold(Placed(C.First)));
+    EXPECT_FALSE(Cover.Take(Placed(C.First)));
+    EXPECT_TRUE(Cover.HoldsAny());
+    EXPECT_EQ(Cover.Take(Placed(C.Second)), C.Held);
+    EXPECT_EQ(Cover.Complete(), C.Held);
+  }
+  // A record with fewer samples never holds the samples of one with more.
+  SampleCover Cover;
+  Cover.Begin(Placed(Before));
+  EXPECT_FALSE(Cover.MayHold(Placed(Across)));
 }
 
 }  // namespace
