@@ -14,8 +14,9 @@ namespace {
 
 // libmseed's messages go to standard output and error by default; here the
 // first one since the last record is kept, to be named with its file and
-// offset in one line of our own.
-std::string LibraryMessage;
+// offset in one line of our own. One per thread: a server reads files in
+// several threads at once.
+thread_local std::string LibraryMessage;
 
 void KeepLibraryMessage(char* Message) {
   if (!LibraryMessage.empty()) return;
