@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "msd_serve/error_document.h"
@@ -35,16 +36,17 @@ using Key = std::tuple<std::string, std::string, std::string, std::string, std::
 
 struct Row {
   Key Of;
-  std::vector<Interval> Spans;  // joined, in time order
+  std::vector<Interval> Spans;  // joined, in time order; of an extent, its one span
   Instant Updated = 0;
-  Instant Tolerance = 0;  // half a sample period
+  Instant Period = 0;  // one sample period (the shortest, where rates are merged)
+  int64_t Count = 0;   // of an extent: its continuous spans
 };
 
 // One line of an answer: a stream's extent, or one of its spans.
 struct Line {
   const Row* Of;
   Interval Span;
-  std::size_t Spans;  // of the row (extent)
+  int64_t Spans;  // of the row (extent)
 };
 
 std::string TimeText(Instant T) { return IsoTimeText(T) + "Z"; }
@@ -133,21 +135,23 @@ std::string Problem(const ParsedRequest& Parsed, Choices& C) {
   return "";
 }
 
-// The spans of each row in time order, joined where one continues the
-// other (within half a sample period and the gaps to merge) and, with
-// merge=overlap, where they overlap.
+// The spans of each row in time order (each from its first sample to its
+// last), joined where one continues the other (its first sample due one
+// period after the other's last, within half a period, or within the gaps
+// to merge) and, with merge=overlap, where they overlap.
 void Join(Row& R, const Choices& C) {
   std::sort(R.Spans.begin(), R.Spans.end(), [](Interval A, Interval B) {
     return std::tie(A.Start, A.End) < std::tie(B.Start, B.End);
   });
   R.Spans.erase(std::unique(R.Spans.begin(), R.Spans.end()), R.Spans.end());
+  const Instant Half = R.Period / 2;
   std::vector<Interval> Joined;
   for (const Interval& S : R.Spans) {
     if (!Joined.empty()) {
       Interval& Last = Joined.back();
-      const bool Continues = S.Start >= Last.End - R.Tolerance &&
-                             S.Start <= Last.End + R.Tolerance + C.MergeGaps;
-      const bool Overlaps = S.Start < Last.End - R.Tolerance;
+      const Instant Due = Last.End + R.Period;
+      const bool Continues = S.Start >= Due - Half && S.Start <= Due + Half + C.MergeGaps;
+      const bool Overlaps = S.Start < Due - Half;
       if (Continues || (Overlaps && C.MergeOverlap) || S.End <= Last.End) {
         Last.End = std::max(Last.End, S.End);
         continue;
@@ -218,18 +222,12 @@ std::string Json(const std::vector<Line>& Lines, const Choices& C, bool Extent) 
   return Text + "\n  ]\n}\n";
 }
 
-}  // namespace
-
-Reply AvailabilityAnswer(const ServiceRequest& Request, const ServiceSettings& Settings,
-                         bool Extent, const ParsedRequest& Parsed,
-                         std::vector<IndexSection> Sections) {
-  Choices C;
-  if (const std::string Why = Problem(Parsed, C); !Why.empty())
-    return ErrorReply(400, Why, Request, kAvailabilityService, kAvailabilityVersion,
-                      Settings.HostUrl);
+// The rows of a query: each stream's spans clipped to the windows asked
+// for, joined.
+std::map<Key, Row> QueryRows(const ParsedRequest& Parsed, const Choices& C,
+                             const std::vector<IndexSection>& Sections) {
   std::map<Key, Row> Rows;
-  for (IndexSection& S : Sections) {
-    if (!C.Quality.empty() && S.Quality != C.Quality) continue;
+  for (const IndexSection& S : Sections) {
     const Key K{S.Network, S.Station, S.Location, S.Channel, C.MergeQuality ? "" : S.Quality,
                 C.MergeRate ? 0.0 : S.Rate};
     for (const Selection& Sel : Parsed.Selections) {
@@ -237,27 +235,64 @@ Reply AvailabilityAnswer(const ServiceRequest& Request, const ServiceSettings& S
       for (const Interval& Span : S.Spans) {
         const Interval Clipped{std::max(Span.Start, Sel.Window.Start),
                                std::min(Span.End, Sel.Window.End)};
-        if (Clipped.End <= Clipped.Start) continue;
+        if (Clipped.End < Clipped.Start) continue;
         Row& R = Rows[K];
         R.Of = K;
         R.Spans.push_back(Clipped);
         R.Updated = std::max(R.Updated, S.Updated);
-        const auto Half = S.Rate > 0 ? static_cast<Instant>(5e5 / S.Rate) : 0;
-        R.Tolerance = R.Tolerance == 0 ? Half : std::min(R.Tolerance, Half);
+        const auto Period = S.Rate > 0 ? static_cast<Instant>(1e6 / S.Rate) : 0;
+        R.Period = R.Period == 0 ? Period : std::min(R.Period, Period);
       }
     }
   }
+  for (auto& [K, R] : Rows) Join(R, C);
+  return Rows;
+}
+
+// The rows of an extent: each stream's earliest and latest sample in the
+// windows asked for, with its spans counted.
+std::map<Key, Row> ExtentRows(const ParsedRequest& Parsed, const Choices& C,
+                              std::vector<IndexExtent> Extents) {
+  std::map<Key, Row> Rows;
+  // An extent that two selections both choose is counted once.
+  std::set<std::tuple<std::string, std::string, double, Instant, Instant>> Seen;
+  for (const IndexExtent& E : Extents) {
+    if (!Seen.insert({E.Network + "." + E.Station + "." + E.Location + "." + E.Channel, E.Quality,
+                      E.Rate, E.Span.Start, E.Span.End})
+             .second)
+      continue;
+    const Key K{E.Network, E.Station, E.Location, E.Channel, C.MergeQuality ? "" : E.Quality,
+                C.MergeRate ? 0.0 : E.Rate};
+    for (const Selection& Sel : Parsed.Selections) {
+      if (!Sel.Stream.Matches(E.Network, E.Station, E.Location, E.Channel)) continue;
+      const Interval Clipped{std::max(E.Span.Start, Sel.Window.Start),
+                             std::min(E.Span.End, Sel.Window.End)};
+      if (Clipped.End < Clipped.Start) continue;
+      Row& R = Rows[K];
+      if (R.Spans.empty()) {
+        R.Of = K;
+        R.Spans.push_back(Clipped);
+      } else {
+        R.Spans[0] = {std::min(R.Spans[0].Start, Clipped.Start),
+                      std::max(R.Spans[0].End, Clipped.End)};
+      }
+      R.Count += E.Spans;
+      R.Updated = std::max(R.Updated, E.Updated);
+      break;  // counted once however many selections choose it
+    }
+  }
+  return Rows;
+}
+
+Reply Answer(const ServiceRequest& Request, const ServiceSettings& Settings, bool Extent,
+             const Choices& C, std::map<Key, Row>& Rows) {
   std::vector<Line> Lines;
   for (auto& [K, R] : Rows) {
-    Join(R, C);
     if (Extent)
-      Lines.push_back({&R, {R.Spans.front().Start, R.Spans.back().End}, R.Spans.size()});
+      Lines.push_back({&R, R.Spans.front(), R.Count});
     else
-      for (const Interval& S : R.Spans) Lines.push_back({&R, S, R.Spans.size()});
+      for (const Interval& S : R.Spans) Lines.push_back({&R, S, 0});
   }
-  if (Extent)
-    for (Line& L : Lines)
-      for (const Interval& S : L.Of->Spans) L.Span.End = std::max(L.Span.End, S.End);
   // Rows come in the order of their codes, quality and rate; each row's
   // spans in time order.
   const auto By = [&](auto Value, bool Descending) {
@@ -304,6 +339,8 @@ Reply AvailabilityAnswer(const ServiceRequest& Request, const ServiceSettings& S
   return R;
 }
 
+}  // namespace
+
 Reply AvailabilityQuery(const ServiceRequest& Request, const ServiceSettings& Settings,
                         bool Extent) {
   const ParsedRequest Parsed = Request.Method == "POST"
@@ -316,9 +353,18 @@ Reply AvailabilityQuery(const ServiceRequest& Request, const ServiceSettings& Se
   if (!Parsed.Problem.empty()) return Fail(400, Parsed.Problem);
   Choices C;
   if (const std::string Why = Problem(Parsed, C); !Why.empty()) return Fail(400, Why);
-  IndexAnswer Read = ReadIndexSections(Settings.Index, Parsed.Selections);
-  if (!Read.Problem.empty()) return Fail(503, "the archive's index cannot be read: " + Read.Problem);
-  return AvailabilityAnswer(Request, Settings, Extent, Parsed, std::move(Read.Sections));
+  std::map<Key, Row> Rows;
+  if (Extent) {
+    IndexAnswer<IndexExtent> Read = ReadIndexExtents(Settings.Index, Parsed.Selections, C.Quality);
+    if (!Read.Problem.empty()) return Fail(503, "the archive's index cannot be read: " + Read.Problem);
+    Rows = ExtentRows(Parsed, C, std::move(Read.Items));
+  } else {
+    IndexAnswer<IndexSection> Read =
+        ReadIndexSections(Settings.Index, Parsed.Selections, C.Quality);
+    if (!Read.Problem.empty()) return Fail(503, "the archive's index cannot be read: " + Read.Problem);
+    Rows = QueryRows(Parsed, C, Read.Items);
+  }
+  return Answer(Request, Settings, Extent, C, Rows);
 }
 
 }  // namespace viewer

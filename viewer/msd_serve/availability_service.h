@@ -22,10 +22,5 @@ inline constexpr const char* kAvailabilityVersion = "1.0.0";
 Reply AvailabilityQuery(const ServiceRequest& Request, const ServiceSettings& Settings,
                         bool Extent);
 
-// The answer of a parsed request made of the index's sections; for the
-// tests and the benchmark as much as for the service.
-Reply AvailabilityAnswer(const ServiceRequest& Request, const ServiceSettings& Settings,
-                         bool Extent, const ParsedRequest& Parsed,
-                         std::vector<IndexSection> Sections);
 
 }  // namespace viewer
