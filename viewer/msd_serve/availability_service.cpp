@@ -99,7 +99,7 @@ std::string Problem(const ParsedRequest& Parsed, Choices& C) {
   if (const auto V = Parsed.Value("mergegaps")) {
     char* End = nullptr;
     const double Seconds = std::strtod(V->c_str(), &End);
-    if (V->empty() || *End != '\0' || !(Seconds >= 0) || Seconds > 1e9)
+    if (V->empty() || End != V->c_str() + V->size() || !(Seconds >= 0) || Seconds > 1e9)
       return "mergegaps is a number of seconds";
     C.MergeGaps = static_cast<Instant>(std::llround(Seconds * 1e6));
   }

@@ -95,7 +95,7 @@ Reply DataselectQuery(const ServiceRequest& Request, const ServiceSettings& Sett
   if (const auto V = Parsed.Value("minimumlength")) {
     char* End = nullptr;
     const double Seconds = std::strtod(V->c_str(), &End);
-    if (V->empty() || *End != '\0' || !(Seconds >= 0) || Seconds > 1e9)
+    if (V->empty() || End != V->c_str() + V->size() || !(Seconds >= 0) || Seconds > 1e9)
       return Fail(400, "minimumlength is a number of seconds");
     Filter.MinimumLength = static_cast<Instant>(std::llround(Seconds * 1e6));
   }
