@@ -225,6 +225,8 @@ const char* Ending(MHD_RequestTerminationCode Code) {
     case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN: return " (cut off: the server stopped)";
     case MHD_REQUEST_TERMINATED_CLIENT_ABORT:
     case MHD_REQUEST_TERMINATED_READ_ERROR: return " (cut off: the client hung up)";
+    case MHD_REQUEST_TERMINATED_WITH_ERROR:
+      return " (cut off: the connection failed, the client hung up or the answer could not go on)";
     default: return " (cut off)";
   }
 }
