@@ -193,13 +193,14 @@ MHD_Result OnRequest(void* Cls, MHD_Connection* C, const char* Url, const char* 
                                    std::to_string(S->Limits.MostHeaderBytes) + " bytes",
                                R, Settings),
                    S->Limits);
-    if (R.Method == "POST") {
-      const char* Length =
-          MHD_lookup_connection_value(C, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-      if (Length && std::strtoull(Length, nullptr, 10) > S->Limits.MostBodyBytes)
-        State->TooLarge = true;
-      return MHD_YES;  // the body comes in the calls that follow
-    }
+    const char* Length =
+        MHD_lookup_connection_value(C, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (Length && std::strtoull(Length, nullptr, 10) > S->Limits.MostBodyBytes)
+      State->TooLarge = true;
+    // A body, if any, comes in the calls that follow, and the answer once
+    // the whole request is in: only then may the connection stay open for
+    // the client's next request.
+    return MHD_YES;
   } else if (*UploadSize > 0) {
     if (!State->TooLarge && State->Request.Body.size() + *UploadSize <= S->Limits.MostBodyBytes)
       State->Request.Body.append(Upload, *UploadSize);
