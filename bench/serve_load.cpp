@@ -136,9 +136,9 @@ int main(int argc, char** argv) {
   const auto At = [&](double Share) {
     return Latencies.empty()
                ? 0.0
-               : Latencies[std::min(Latencies.size() - 1,
-                                    static_cast<std::size_t>(Share * static_cast<double>(
-                                                                         Latencies.size())))];
+               : Latencies[std::min(
+                     Latencies.size() - 1,
+                     static_cast<std::size_t>(Share * static_cast<double>(Latencies.size())))];
   };
   std::printf("%zu %ld %.2f %.2f\n", Latencies.size(), Failures.load(), At(0.5), At(0.99));
   return 0;

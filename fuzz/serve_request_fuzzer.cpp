@@ -30,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       const std::size_t And = Query.find('&');
       const std::string_view Pair = Query.substr(0, And);
       const std::size_t Equals = Pair.find('=');
-      Request.Query.emplace_back(std::string(Pair.substr(0, Equals)),
-                                 Equals == std::string_view::npos
-                                     ? std::string()
-                                     : std::string(Pair.substr(Equals + 1)));
+      Request.Query.emplace_back(
+          std::string(Pair.substr(0, Equals)),
+          Equals == std::string_view::npos ? std::string() : std::string(Pair.substr(Equals + 1)));
       Query = And == std::string_view::npos ? std::string_view() : Query.substr(And + 1);
     }
   }

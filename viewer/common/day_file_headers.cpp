@@ -20,8 +20,8 @@ const char* DayFileHeaders::Bytes(int64_t Offset, int64_t Count) {
   Buffer_.resize(static_cast<std::size_t>(Want));
   int64_t Got = 0;
   while (Got < Want) {
-    const ssize_t N = ::pread(Fd_, Buffer_.data() + Got, static_cast<std::size_t>(Want - Got),
-                              Offset + Got);
+    const ssize_t N =
+        ::pread(Fd_, Buffer_.data() + Got, static_cast<std::size_t>(Want - Got), Offset + Got);
     if (N < 0 && errno == EINTR) continue;
     if (N <= 0) break;
     Got += N;

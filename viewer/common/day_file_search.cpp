@@ -39,7 +39,8 @@ WindowStart FindWindowStart(const std::string& Path, Instant Start) {
   struct stat Info;
   if (Fd < 0) return {};
   WindowStart Result;
-  if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)) Result = FindWindowStart(Fd, Info.st_size, Start);
+  if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode))
+    Result = FindWindowStart(Fd, Info.st_size, Start);
   ::close(Fd);
   return Result;
 }

@@ -15,9 +15,9 @@ namespace viewer {
 
 namespace {
 
-const KnownParameters kKnown = {{"quality"},  {"merge"}, {"mergegaps"},         {"orderby"},
-                                {"limit"},    {"show"},  {"includerestricted"}, {"format"},
-                                {"nodata"}};
+const KnownParameters kKnown = {{"quality"},           {"merge"},  {"mergegaps"},
+                                {"orderby"},           {"limit"},  {"show"},
+                                {"includerestricted"}, {"format"}, {"nodata"}};
 
 struct Choices {
   std::string Quality;  // empty or "*": any
@@ -205,8 +205,7 @@ std::string Json(const std::vector<Line>& Lines, const Choices& C, bool Extent) 
       Text += ", \"earliest\": " + JsonString(TimeText(Lines[I].Span.Start)) +
               ", \"latest\": " + JsonString(TimeText(Lines[I].Span.End)) +
               ", \"updated\": " + JsonString(TimeText(R.Updated)) +
-              ", \"timespans\": " + std::to_string(Lines[I].Spans) +
-              ", \"restriction\": \"OPEN\"}";
+              ", \"timespans\": " + std::to_string(Lines[I].Spans) + ", \"restriction\": \"OPEN\"}";
       ++I;
       continue;
     }
@@ -228,7 +227,11 @@ std::map<Key, Row> QueryRows(const ParsedRequest& Parsed, const Choices& C,
                              const std::vector<IndexSection>& Sections) {
   std::map<Key, Row> Rows;
   for (const IndexSection& S : Sections) {
-    const Key K{S.Network, S.Station, S.Location, S.Channel, C.MergeQuality ? "" : S.Quality,
+    const Key K{S.Network,
+                S.Station,
+                S.Location,
+                S.Channel,
+                C.MergeQuality ? "" : S.Quality,
                 C.MergeRate ? 0.0 : S.Rate};
     for (const Selection& Sel : Parsed.Selections) {
       if (!Sel.Stream.Matches(S.Network, S.Station, S.Location, S.Channel)) continue;
@@ -261,7 +264,11 @@ std::map<Key, Row> ExtentRows(const ParsedRequest& Parsed, const Choices& C,
                       E.Rate, E.Span.Start, E.Span.End})
              .second)
       continue;
-    const Key K{E.Network, E.Station, E.Location, E.Channel, C.MergeQuality ? "" : E.Quality,
+    const Key K{E.Network,
+                E.Station,
+                E.Location,
+                E.Channel,
+                C.MergeQuality ? "" : E.Quality,
                 C.MergeRate ? 0.0 : E.Rate};
     for (const Selection& Sel : Parsed.Selections) {
       if (!Sel.Stream.Matches(E.Network, E.Station, E.Location, E.Channel)) continue;
@@ -306,8 +313,9 @@ Reply Answer(const ServiceRequest& Request, const ServiceSettings& Settings, boo
     By([](const Line& L) { return L.Spans; }, C.OrderBy.ends_with("_desc"));
   if (C.Limit > 0 && Lines.size() > C.Limit) Lines.resize(C.Limit);
   if (Lines.empty())
-    return ErrorReply(C.NoData, "no data: the index holds nothing of the streams and windows "
-                                "asked for",
+    return ErrorReply(C.NoData,
+                      "no data: the index holds nothing of the streams and windows "
+                      "asked for",
                       Request, kAvailabilityService, kAvailabilityVersion, Settings.HostUrl);
 
   Reply R;
@@ -356,12 +364,14 @@ Reply AvailabilityQuery(const ServiceRequest& Request, const ServiceSettings& Se
   std::map<Key, Row> Rows;
   if (Extent) {
     IndexAnswer<IndexExtent> Read = ReadIndexExtents(Settings.Index, Parsed.Selections, C.Quality);
-    if (!Read.Problem.empty()) return Fail(503, "the archive's index cannot be read: " + Read.Problem);
+    if (!Read.Problem.empty())
+      return Fail(503, "the archive's index cannot be read: " + Read.Problem);
     Rows = ExtentRows(Parsed, C, std::move(Read.Items));
   } else {
     IndexAnswer<IndexSection> Read =
         ReadIndexSections(Settings.Index, Parsed.Selections, C.Quality);
-    if (!Read.Problem.empty()) return Fail(503, "the archive's index cannot be read: " + Read.Problem);
+    if (!Read.Problem.empty())
+      return Fail(503, "the archive's index cannot be read: " + Read.Problem);
     Rows = QueryRows(Parsed, C, Read.Items);
   }
   return Answer(Request, Settings, Extent, C, Rows);

@@ -22,5 +22,4 @@ inline constexpr const char* kAvailabilityVersion = "1.0.0";
 Reply AvailabilityQuery(const ServiceRequest& Request, const ServiceSettings& Settings,
                         bool Extent);
 
-
 }  // namespace viewer

@@ -127,13 +127,13 @@ Reply DataselectQuery(const ServiceRequest& Request, const ServiceSettings& Sett
       C.Windows.push_back(S.Window);
     }
     if (Found.TooMany || Chosen.size() > Settings.MostStreamDays)
-      return Fail(413, "the request asks for more than " +
-                           std::to_string(Settings.MostStreamDays) +
+      return Fail(413, "the request asks for more than " + std::to_string(Settings.MostStreamDays) +
                            " day files (streams times days): ask for fewer streams or days");
   }
   const auto Nothing = [&] {
-    return Fail(NoData, "no data: no record of the streams asked for holds a sample in the "
-                        "windows asked for");
+    return Fail(NoData,
+                "no data: no record of the streams asked for holds a sample in the "
+                "windows asked for");
   };
   if (Chosen.empty()) return Nothing();
   std::vector<DayFileChoice> Files;

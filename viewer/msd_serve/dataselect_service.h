@@ -17,5 +17,4 @@ inline constexpr const char* kDataselectVersion = "1.1.0";
 // MostStreamDays.
 Reply DataselectQuery(const ServiceRequest& Request, const ServiceSettings& Settings);
 
-
 }  // namespace viewer

@@ -36,9 +36,9 @@ Reply ErrorReply(unsigned Status, const std::string& Reason, const ServiceReques
   Reply R;
   R.Status = Status;
   R.Body = "Error " + std::to_string(Status) + ": " + StatusText(Status) + "\n\n" + Reason +
-           "\n\nUsage details are available from " + HostUrl + Service + "\n\nRequest:\n" +
-           Echo + "\n\nRequest Submitted:\n" + IsoTimeText(Now) + "\n\nService version:\n" +
-           Version + "\n";
+           "\n\nUsage details are available from " + HostUrl + Service + "\n\nRequest:\n" + Echo +
+           "\n\nRequest Submitted:\n" + IsoTimeText(Now) + "\n\nService version:\n" + Version +
+           "\n";
   return R;
 }
 

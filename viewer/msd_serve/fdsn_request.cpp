@@ -52,8 +52,7 @@ std::optional<std::vector<std::string>> CodeList(std::string_view Text, bool Loc
 
 std::string Quoted(std::string_view Text) {
   std::string Result = "'";
-  for (const char C : Text)
-    Result += (C >= 0x20 && C < 0x7f) ? C : '?';
+  for (const char C : Text) Result += (C >= 0x20 && C < 0x7f) ? C : '?';
   return Result + "'";
 }
 
@@ -78,8 +77,7 @@ std::string AddSelections(const std::array<std::string, 6>& Given, WindowRule Ru
     const std::string& Text = Given[static_cast<std::size_t>(Part)];
     if (Text.empty() || (Text == "*" && Rule == WindowRule::OpenEnds)) {
       if (Rule == WindowRule::BothEnds)
-        return std::string("the ") + (Part == kStart ? "starttime" : "endtime") +
-               " is needed";
+        return std::string("the ") + (Part == kStart ? "starttime" : "endtime") + " is needed";
       continue;
     }
     const std::optional<Instant> T = ParseFdsnTime(Text);
@@ -201,8 +199,8 @@ ParsedRequest ParsePostBody(std::string_view Body, const KnownParameters& Known,
       Trim(Name);
       Trim(Value);
       if (SelectionPart(Name) >= 0) {
-        Result.Problem = Where + "codes and window are given on each selection line, not as " +
-                         Quoted(Name);
+        Result.Problem =
+            Where + "codes and window are given on each selection line, not as " + Quoted(Name);
         return Result;
       }
       if (!TakeOther(Known, Name, Value, Result)) {

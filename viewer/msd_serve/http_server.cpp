@@ -58,8 +58,8 @@ MHD_Result CollectArgument(void* Cls, MHD_ValueKind, const char* Key, size_t Key
   return MHD_YES;
 }
 
-MHD_Result AddHeaderBytes(void* Cls, MHD_ValueKind, const char* Key, size_t KeySize,
-                          const char*, size_t ValueSize) {
+MHD_Result AddHeaderBytes(void* Cls, MHD_ValueKind, const char* Key, size_t KeySize, const char*,
+                          size_t ValueSize) {
   *static_cast<std::size_t*>(Cls) += KeySize + ValueSize + 4;
   (void)Key;
   return MHD_YES;
@@ -107,9 +107,9 @@ MHD_Result Queue(MHD_Connection* C, RequestState& State, Reply R, const ServerLi
     // the descriptor; the day file stays the version that was opened.
     const int Fd = ::dup(R.FileRange->File->Fd());
     if (Fd >= 0) {
-      Response = MHD_create_response_from_fd_at_offset64(
-          static_cast<uint64_t>(R.FileRange->Length), Fd,
-          static_cast<uint64_t>(R.FileRange->Offset));
+      Response =
+          MHD_create_response_from_fd_at_offset64(static_cast<uint64_t>(R.FileRange->Length), Fd,
+                                                  static_cast<uint64_t>(R.FileRange->Offset));
       if (!Response) ::close(Fd);
     }
     State.Bytes = R.FileRange->Length;
@@ -123,8 +123,7 @@ MHD_Result Queue(MHD_Connection* C, RequestState& State, Reply R, const ServerLi
     if (!Response) delete Answer;
   } else {
     if (R.Status == 204) R.Body.clear();  // no content, as the status says
-    Response = MHD_create_response_from_buffer(R.Body.size(), R.Body.data(),
-                                               MHD_RESPMEM_MUST_COPY);
+    Response = MHD_create_response_from_buffer(R.Body.size(), R.Body.data(), MHD_RESPMEM_MUST_COPY);
     State.Bytes = static_cast<int64_t>(R.Body.size());
   }
   if (!Response) return MHD_NO;
@@ -149,8 +148,8 @@ Reply ServerError(unsigned Status, const std::string& Reason, const ServiceReque
                     Availability ? "1.0.0" : "1.1.0", Settings.HostUrl);
 }
 
-MHD_Result OnRequest(void* Cls, MHD_Connection* C, const char* Url, const char* Method,
-                     const char*, const char* Upload, size_t* UploadSize, void** ConCls) {
+MHD_Result OnRequest(void* Cls, MHD_Connection* C, const char* Url, const char* Method, const char*,
+                     const char* Upload, size_t* UploadSize, void** ConCls) {
   auto* S = static_cast<HttpServer::Shared*>(Cls);
   auto* State = static_cast<RequestState*>(*ConCls);
   ServiceSettings Settings = S->Settings;
@@ -174,8 +173,9 @@ MHD_Result OnRequest(void* Cls, MHD_Connection* C, const char* Url, const char* 
 
     if (S->InFlight.load() > S->Limits.MostRequests)
       return Queue(C, *State,
-                   ServerError(503, "the server is answering as many requests as it may; try "
-                                    "again in a few seconds",
+                   ServerError(503,
+                               "the server is answering as many requests as it may; try "
+                               "again in a few seconds",
                                R, Settings),
                    S->Limits);
     if (R.Url.size() > S->Limits.MostUrlBytes)
@@ -222,7 +222,8 @@ MHD_Result OnRequest(void* Cls, MHD_Connection* C, const char* Url, const char* 
 const char* Ending(MHD_RequestTerminationCode Code) {
   switch (Code) {
     case MHD_REQUEST_TERMINATED_COMPLETED_OK: return "";
-    case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED: return " (cut off: the client was silent too long)";
+    case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED:
+      return " (cut off: the client was silent too long)";
     case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN: return " (cut off: the server stopped)";
     case MHD_REQUEST_TERMINATED_CLIENT_ABORT:
     case MHD_REQUEST_TERMINATED_READ_ERROR: return " (cut off: the client hung up)";
@@ -237,18 +238,18 @@ void OnCompleted(void* Cls, MHD_Connection*, void** ConCls, MHD_RequestTerminati
   auto* State = static_cast<RequestState*>(*ConCls);
   if (!State) return;
   *ConCls = nullptr;
-  const double Ms =
-      std::chrono::duration<double, std::milli>(Clock::now() - State->Began).count();
+  const double Ms = std::chrono::duration<double, std::milli>(Clock::now() - State->Began).count();
   const int64_t Bytes = State->Stream ? State->Stream->Sent : State->Bytes;
   // One line per request, written at once so that lines of workers never
   // interleave: client, request, status, bytes, milliseconds.
   char Line[9000];
-  const int Length = std::snprintf(Line, sizeof Line, "%s \"%s %.8000s\" %u %lld %.1f ms%s\n",
-                                   State->Client.c_str(), State->Method.c_str(),
-                                   State->Echo.c_str(), State->Status,
-                                   static_cast<long long>(Bytes), Ms, Ending(Code));
+  const int Length =
+      std::snprintf(Line, sizeof Line, "%s \"%s %.8000s\" %u %lld %.1f ms%s\n",
+                    State->Client.c_str(), State->Method.c_str(), State->Echo.c_str(),
+                    State->Status, static_cast<long long>(Bytes), Ms, Ending(Code));
   if (Length > 0)
-    (void)!::write(STDERR_FILENO, Line, std::min(static_cast<std::size_t>(Length), sizeof Line - 1));
+    (void)!::write(STDERR_FILENO, Line,
+                   std::min(static_cast<std::size_t>(Length), sizeof Line - 1));
   delete State;
   S->InFlight.fetch_sub(1);
 }
@@ -289,20 +290,19 @@ bool HttpServer::Start(const std::string& Address) {
   addrinfo* Found = nullptr;
   if (Host.empty() || Port.empty() ||
       ::getaddrinfo(Host.c_str(), Port.c_str(), &Hints, &Found) != 0 || !Found) {
-    Problem_ = "not an address and port to listen on: " + Address +
-               " (e.g. 127.0.0.1:8080 or [::1]:8080)";
+    Problem_ =
+        "not an address and port to listen on: " + Address + " (e.g. 127.0.0.1:8080 or [::1]:8080)";
     return false;
   }
-  unsigned Flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC |
-                   MHD_USE_ERROR_LOG;
+  unsigned Flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
   if (Found->ai_family == AF_INET6) Flags |= MHD_USE_IPv6;
   const ServerLimits& L = Shared_->Limits;
   Daemon_ = MHD_start_daemon(
       Flags, 0, nullptr, nullptr, OnRequest, Shared_, MHD_OPTION_EXTERNAL_LOGGER, LogLibrary,
-      nullptr, MHD_OPTION_SOCK_ADDR, Found->ai_addr,
-      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(1u, L.Workers)),
-      MHD_OPTION_CONNECTION_LIMIT, L.MostConnections, MHD_OPTION_CONNECTION_TIMEOUT,
-      L.IdleSeconds,
+      nullptr, MHD_OPTION_SOCK_ADDR, Found->ai_addr, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(std::max(1u, L.Workers)), MHD_OPTION_CONNECTION_LIMIT,
+      L.MostConnections, MHD_OPTION_CONNECTION_TIMEOUT, L.IdleSeconds,
       // Room for the request line and headers past the limits above (so
       // that their own replies can be made) and for the blocks of streamed
       // answers: what one connection may hold, whatever it asks.
@@ -313,8 +313,8 @@ bool HttpServer::Start(const std::string& Address) {
     Problem_ = "cannot listen on " + Address + ": " + std::strerror(errno);
     return false;
   }
-  Shared_->Settings.HostUrl = "http://" + Address.substr(0, Address.rfind(':') + 1) +
-                              std::to_string(this->Port());
+  Shared_->Settings.HostUrl =
+      "http://" + Address.substr(0, Address.rfind(':') + 1) + std::to_string(this->Port());
   return true;
 }
 

@@ -17,14 +17,14 @@ struct MHD_Daemon;
 namespace viewer {
 
 struct ServerLimits {
-  unsigned Workers = 8;            // worker threads
-  unsigned MostRequests = 64;      // answered at once; more get 503
-  unsigned MostConnections = 512;  // open at once; more are not accepted
-  unsigned IdleSeconds = 10;       // a connection silent this long is closed
-  unsigned AnswerSeconds = 600;    // an answer still going after this is cut off
-  std::size_t MostUrlBytes = 8192;       // path and query; more get 414
-  std::size_t MostHeaderBytes = 16384;   // all header lines; more get 431
-  std::size_t MostBodyBytes = 1048576;   // a POST body; more get 413
+  unsigned Workers = 8;                 // worker threads
+  unsigned MostRequests = 64;           // answered at once; more get 503
+  unsigned MostConnections = 512;       // open at once; more are not accepted
+  unsigned IdleSeconds = 10;            // a connection silent this long is closed
+  unsigned AnswerSeconds = 600;         // an answer still going after this is cut off
+  std::size_t MostUrlBytes = 8192;      // path and query; more get 414
+  std::size_t MostHeaderBytes = 16384;  // all header lines; more get 431
+  std::size_t MostBodyBytes = 1048576;  // a POST body; more get 413
 };
 
 // The function that answers every request.

@@ -66,16 +66,22 @@ IndexAnswer<IndexSection> ReadIndexSections(const std::string& Index,
 IndexAnswer<IndexExtent> ReadIndexExtents(const std::string& Index,
                                           const std::vector<Selection>& Chosen,
                                           const std::string& Qualities) {
-  return Read<IndexExtent>(
-      Index, Chosen, Qualities,
-      [](tsindex::IndexReader& Reader, const tsindex::Selection& Choice,
-         std::vector<IndexExtent>& Into) {
-        Reader.Extents(Choice, [&](const tsindex::StreamExtent& E) {
-          Into.push_back({E.Network, E.Station, E.Location, E.Channel, E.Quality, E.SampleRate,
-                          {E.Earliest, E.Latest}, E.Spans, E.Updated});
-          return true;
-        });
-      });
+  return Read<IndexExtent>(Index, Chosen, Qualities,
+                           [](tsindex::IndexReader& Reader, const tsindex::Selection& Choice,
+                              std::vector<IndexExtent>& Into) {
+                             Reader.Extents(Choice, [&](const tsindex::StreamExtent& E) {
+                               Into.push_back({E.Network,
+                                               E.Station,
+                                               E.Location,
+                                               E.Channel,
+                                               E.Quality,
+                                               E.SampleRate,
+                                               {E.Earliest, E.Latest},
+                                               E.Spans,
+                                               E.Updated});
+                               return true;
+                             });
+                           });
 }
 
 }  // namespace viewer

@@ -27,8 +27,8 @@ struct IndexExtent {
   std::string Network, Station, Location, Channel;
   std::string Quality;
   double Rate = 0;
-  Interval Span;        // the first sample to the last
-  int64_t Spans = 0;    // continuous spans, counted section by section
+  Interval Span;      // the first sample to the last
+  int64_t Spans = 0;  // continuous spans, counted section by section
   Instant Updated = 0;
 };
 

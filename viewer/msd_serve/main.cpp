@@ -15,9 +15,7 @@
 int main(int argc, char** argv) {
   const viewer::ParsedServe Parsed = viewer::ParseServeArguments({argv + 1, argv + argc});
   switch (Parsed.What) {
-    case viewer::ParsedServe::Help:
-      std::fputs(viewer::ServeUsageText().c_str(), stdout);
-      return 0;
+    case viewer::ParsedServe::Help: std::fputs(viewer::ServeUsageText().c_str(), stdout); return 0;
     case viewer::ParsedServe::Version:
       std::printf("msd_serve (seismo-toolkit) %s\n", SEISMO_VERSION);
       return 0;
@@ -29,9 +27,12 @@ int main(int argc, char** argv) {
   }
   const viewer::ServeOptions& O = Parsed.Chosen;
   struct stat Info;
-  if (::stat(O.Settings.Archive.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) {
-    std::fprintf(stderr, "msd_serve: %s: %s\n", O.Settings.Archive.c_str(),
-                 errno != 0 && !S_ISDIR(Info.st_mode) ? std::strerror(errno) : "not a folder");
+  if (::stat(O.Settings.Archive.c_str(), &Info) != 0) {
+    std::fprintf(stderr, "msd_serve: %s: %s\n", O.Settings.Archive.c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (!S_ISDIR(Info.st_mode)) {
+    std::fprintf(stderr, "msd_serve: %s: not a folder\n", O.Settings.Archive.c_str());
     return 1;
   }
   // The signals that end the server are taken by this thread alone: every

@@ -59,8 +59,7 @@ bool ParseDayFileName(const std::string& Name, std::string& Stream, int64_t& Day
   return true;
 }
 
-RecordRuns::RecordRuns(std::vector<DayFileChoice> Files, RecordFilter Filter,
-                       ProblemReport Report)
+RecordRuns::RecordRuns(std::vector<DayFileChoice> Files, RecordFilter Filter, ProblemReport Report)
     : Files_(std::move(Files)), Filter_(Filter), Report_(std::move(Report)) {
   std::stable_sort(Files_.begin(), Files_.end(),
                    [](const DayFileChoice& A, const DayFileChoice& B) {
@@ -171,7 +170,8 @@ bool RecordRuns::OpenNext() {
     }
     auto File = std::make_shared<const OpenDayFile>(Files_[I].Path);
     if (File->Fd() < 0) {
-      if (Report_) Report_(Files_[I].Path, std::string("cannot be opened: ") + std::strerror(errno));
+      if (Report_)
+        Report_(Files_[I].Path, std::string("cannot be opened: ") + std::strerror(errno));
       continue;
     }
     Walk_ = std::make_unique<DayFileWalk>(*File, Files_[I], Report_);

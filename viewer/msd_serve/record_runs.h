@@ -68,9 +68,9 @@ struct DayFileChoice {
 
 // Which records of the chosen ones are sent.
 struct RecordFilter {
-  char Quality = 0;              // only records of this quality code; 0: any
-  Instant MinimumLength = 0;     // only records of segments at least this long
-  bool LongestOnly = false;      // only records of each stream's longest segment
+  char Quality = 0;           // only records of this quality code; 0: any
+  Instant MinimumLength = 0;  // only records of segments at least this long
+  bool LongestOnly = false;   // only records of each stream's longest segment
 };
 
 // The records of a day file that can reach into the windows asked of it,

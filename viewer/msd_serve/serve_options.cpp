@@ -37,9 +37,9 @@ std::string ServeUsageText() {
 namespace {
 
 const std::vector<std::string> kTakingValues = {
-    "--sds",         "--listen",         "--index",           "--workers",
-    "--max-requests", "--max-connections", "--idle-timeout",   "--answer-timeout",
-    "--max-stream-days"};
+    "--sds",          "--listen",         "--index",
+    "--workers",      "--max-requests",   "--max-connections",
+    "--idle-timeout", "--answer-timeout", "--max-stream-days"};
 
 // A whole number from 1 to Most.
 bool Count(const std::string& Text, unsigned long Most, unsigned long& Value) {
@@ -61,9 +61,7 @@ ParsedServe ParseServeArguments(const std::vector<std::string>& Arguments) {
   if (!Line.Problem.empty()) return Fail(Line.Problem);
   for (const CommandLineItem& Item : Line.Items) {
     unsigned long N = 0;
-    const auto Number = [&](unsigned long Most) {
-      return Count(Item.Value, Most, N);
-    };
+    const auto Number = [&](unsigned long Most) { return Count(Item.Value, Most, N); };
     if (Item.Operand) return Fail("unexpected operand " + Item.Value);
     if (Item.Name == "--help") {
       Result.What = ParsedServe::Help;
@@ -91,9 +89,8 @@ ParsedServe ParseServeArguments(const std::vector<std::string>& Arguments) {
       O.Limits.AnswerSeconds = static_cast<unsigned>(N);
     } else if (Item.Name == "--max-stream-days" && Number(100000000)) {
       O.Settings.MostStreamDays = N;
-    } else if (Item.Name.starts_with("--") &&
-               std::find(kTakingValues.begin(), kTakingValues.end(), Item.Name) !=
-                   kTakingValues.end()) {
+    } else if (Item.Name.starts_with("--") && std::find(kTakingValues.begin(), kTakingValues.end(),
+                                                        Item.Name) != kTakingValues.end()) {
       return Fail(Item.Name + " takes a whole number from 1 on: " + Item.Value);
     } else {
       return Fail("unknown option " + Item.Name);

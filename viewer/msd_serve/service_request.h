@@ -42,16 +42,16 @@ struct Reply {
   std::string ContentType = "text/plain; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string Body;
-  std::unique_ptr<ByteSource> Stream;   // when set, the body
+  std::unique_ptr<ByteSource> Stream;  // when set, the body
   std::optional<RecordRun> FileRange;  // when set, the body
 };
 
 // Settings shared by every request.
 struct ServiceSettings {
-  std::string Archive;           // the SDS archive's folder
-  std::string Index;             // the time series index; empty: none
+  std::string Archive;                 // the SDS archive's folder
+  std::string Index;                   // the time series index; empty: none
   std::size_t MostStreamDays = 10000;  // day files one request may ask for
-  std::string HostUrl;           // "http://HOST:PORT", for usage references
+  std::string HostUrl;                 // "http://HOST:PORT", for usage references
 };
 
 }  // namespace viewer

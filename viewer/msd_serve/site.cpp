@@ -18,8 +18,8 @@ Reply Text(std::string Body, std::string ContentType = "text/plain; charset=utf-
 }
 
 // A service's own folder: a few lines on what it offers.
-Reply ServiceIndex(const std::string& Name, const std::string& Base,
-                   const std::string& Version, const std::string& Resources) {
+Reply ServiceIndex(const std::string& Name, const std::string& Base, const std::string& Version,
+                   const std::string& Resources) {
   return Text("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Name +
                   "</title></head><body><h1>" + Name + " " + Version + "</h1><p>Resources: " +
                   Resources + ", <a href=\"" + Base + "version\">version</a>, <a href=\"" + Base +
@@ -49,7 +49,8 @@ Reply AnswerRequest(const ServiceRequest& Request, const ServiceSettings& Settin
       return ServiceIndex("fdsnws-dataselect", Dataselect, kDataselectVersion,
                           "<a href=\"" + Dataselect + "query\">query</a>");
     if (Rest == "version") return Text(std::string(kDataselectVersion) + "\n");
-    if (Rest == "application.wadl") return Text(DataselectWadl(Settings.HostUrl), "application/xml");
+    if (Rest == "application.wadl")
+      return Text(DataselectWadl(Settings.HostUrl), "application/xml");
     return Fail(404, "no such resource: the service offers query, version and application.wadl",
                 false);
   }
@@ -73,8 +74,9 @@ Reply AnswerRequest(const ServiceRequest& Request, const ServiceSettings& Settin
   }
   if (const PageFile* File = FindPageFile(P); File && Reading)
     return Text(std::string(File->Content), std::string(File->ContentType));
-  return Fail(404, "no such page: the services are under /fdsnws/dataselect/1/ and "
-                   "/fdsnws/availability/1/, the front page at /",
+  return Fail(404,
+              "no such page: the services are under /fdsnws/dataselect/1/ and "
+              "/fdsnws/availability/1/, the front page at /",
               false);
 }
 

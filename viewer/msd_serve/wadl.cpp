@@ -6,7 +6,8 @@ namespace {
 
 // A parameter, with its choices when it has a closed set of values.
 std::string Param(const std::string& Name, const std::string& Type, bool Required = false,
-                  const std::string& Default = "", std::initializer_list<const char*> Options = {}) {
+                  const std::string& Default = "",
+                  std::initializer_list<const char*> Options = {}) {
   std::string Text = "          <param name=\"" + Name + "\" style=\"query\" type=\"" + Type +
                      "\" required=\"" + (Required ? "true" : "false") + "\"";
   if (!Default.empty()) Text += " default=\"" + Default + "\"";
@@ -50,8 +51,8 @@ std::string Document(const std::string& Base, const std::string& Queries) {
          "<application xmlns=\"http://wadl.dev.java.net/2009/02\"\n"
          "             xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
          "  <resources base=\"" +
-         Base + "\">\n" + Resource("/", "text/html") + Queries +
-         Resource("version", "text/plain") + Resource("application.wadl", "application/xml") +
+         Base + "\">\n" + Resource("/", "text/html") + Queries + Resource("version", "text/plain") +
+         Resource("application.wadl", "application/xml") +
          "  </resources>\n"
          "</application>\n";
 }
@@ -96,16 +97,16 @@ std::string DataselectWadl(const std::string& HostUrl) {
 
 std::string AvailabilityWadl(const std::string& HostUrl) {
   const std::string Common =
-      SelectionParams() +
-      Param("quality", "xs:string", false, "", {"D", "R", "Q", "M", "*"}) +
+      SelectionParams() + Param("quality", "xs:string", false, "", {"D", "R", "Q", "M", "*"}) +
       Param("mergegaps", "xs:double") + Param("limit", "xs:int") +
       Param("orderby", "xs:string", false, "nslc_time_quality_samplerate",
-            {"nslc_time_quality_samplerate", "latestupdate", "latestupdate_desc",
-             "timespancount", "timespancount_desc"}) +
+            {"nslc_time_quality_samplerate", "latestupdate", "latestupdate_desc", "timespancount",
+             "timespancount_desc"}) +
       Param("includerestricted", "xs:boolean", false, "false") +
       Param("format", "xs:string", false, "text", {"text", "geocsv", "json", "request"}) +
       Param("nodata", "xs:int", false, "204", {"204", "404"});
-  const std::string Extent = Common + Param("merge", "xs:string", false, "", {"samplerate", "quality"});
+  const std::string Extent =
+      Common + Param("merge", "xs:string", false, "", {"samplerate", "quality"});
   const std::string Query =
       Common + Param("merge", "xs:string", false, "", {"samplerate", "quality", "overlap"}) +
       Param("show", "xs:string", false, "", {"latestupdate"});

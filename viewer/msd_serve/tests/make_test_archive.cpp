@@ -40,9 +40,9 @@ void Archive(const std::string& Dir, const Trace& Shape, const std::vector<int32
     const std::string Folder = Dir + "/" + std::to_string(Year) + "/" + Shape.Network + "/" +
                                Shape.Station + "/" + Shape.Channel + ".D";
     std::filesystem::create_directories(Folder);
-    const std::string Path = Folder + "/" + DayFileName(Shape.Network, Shape.Station,
-                                                        Shape.Location, Shape.Channel, Year,
-                                                        DayOfYear);
+    const std::string Path =
+        Folder + "/" +
+        DayFileName(Shape.Network, Shape.Station, Shape.Location, Shape.Channel, Year, DayOfYear);
     std::FILE* File = std::fopen(Path.c_str(), "ab");
     std::fwrite(R.Bytes.data(), 1, R.Bytes.size(), File);
     std::fclose(File);
@@ -61,15 +61,27 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(Dir);
   uint32_t Seed = 7;
   for (const char* Channel : {"HHZ", "HHN", "HHE"}) {
-    Trace Shape{.Network = "XX", .Station = "DM01", .Location = "", .Channel = Channel,
-                .Start = At(2024, 5, 1, 22), .Rate = 100, .RecordLength = 4096, .Encoding = 10};
+    Trace Shape{.Network = "XX",
+                .Station = "DM01",
+                .Location = "",
+                .Channel = Channel,
+                .Start = At(2024, 5, 1, 22),
+                .Rate = 100,
+                .RecordLength = 4096,
+                .Encoding = 10};
     // 2024-05-01T22:00 to 2024-05-02T12:00, and 12:05 to 2024-05-03T02:00.
     Archive(Dir, Shape, Noise(14 * 360000, 100, Seed++));
     Shape.Start = At(2024, 5, 2, 12, 5);
     Archive(Dir, Shape, Noise(13 * 360000 + 330000, 100, Seed++));
   }
-  Trace Broadband{.Network = "XX", .Station = "DM02", .Location = "00", .Channel = "BHZ",
-                  .Start = At(2024, 5, 2, 6), .Rate = 20, .RecordLength = 512, .Encoding = 11};
+  Trace Broadband{.Network = "XX",
+                  .Station = "DM02",
+                  .Location = "00",
+                  .Channel = "BHZ",
+                  .Start = At(2024, 5, 2, 6),
+                  .Rate = 20,
+                  .RecordLength = 512,
+                  .Encoding = 11};
   Archive(Dir, Broadband, Noise(12 * 72000, 500, Seed++));
   return 0;
 }

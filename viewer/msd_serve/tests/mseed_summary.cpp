@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   }
   ms_readmsr(&Msr, nullptr, 0, nullptr, nullptr, 0, 0, 0);
   if (Status != MS_ENDOFFILE) {
-    std::fprintf(stderr, "mseed_summary: %s: %s after %lld records\n", argv[1],
-                 ms_errorstr(Status), Records);
+    std::fprintf(stderr, "mseed_summary: %s: %s after %lld records\n", argv[1], ms_errorstr(Status),
+                 Records);
     return 1;
   }
   return 0;
