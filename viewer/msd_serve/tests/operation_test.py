@@ -190,6 +190,27 @@ class Operation(unittest.TestCase):
             time.sleep(0.2)
             self.assertEqual(server.log_text().count("(cut off"), 5)
 
+    def test_an_answer_past_its_time_limit_is_cut_off(self):
+        with Server(self.archive, "--answer-timeout", "1") as server:
+            slow = raw_request(server.port, QUERY + "net=XX&sta=DM01&cha=HH?&start=2024-05-01&"
+                               "end=2024-05-04")
+            slow.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
+            received, began = 0, time.time()
+            slow.settimeout(5)
+            while True:
+                part = slow.recv(65536)
+                if not part:
+                    break
+                received += len(part)
+                time.sleep(0.01)
+            slow.close()
+            # Three days of three channels are over 60 MB: cut off after
+            # a second, well before the end.
+            self.assertLess(time.time() - began, 4)
+            self.assertLess(received, 50 << 20)
+            time.sleep(0.2)
+            self.assertIn("(cut off", server.log_text())
+
     def test_a_day_file_replaced_or_grown_while_served_gives_one_version(self):
         work = os.path.join(WORK, "changing")
         shutil.copytree(self.archive, work)
