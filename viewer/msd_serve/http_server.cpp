@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "msd_serve/availability_service.h"
+#include "msd_serve/dataselect_service.h"
 #include "msd_serve/error_document.h"
 
 namespace viewer {
@@ -142,10 +144,10 @@ MHD_Result Queue(MHD_Connection* C, RequestState& State, Reply R, const ServerLi
 // The error reply of the server itself, outside any service.
 Reply ServerError(unsigned Status, const std::string& Reason, const ServiceRequest& Request,
                   const ServiceSettings& Settings) {
-  const bool Availability = Request.Path.starts_with("/fdsnws/availability/");
+  const bool Availability = Request.Path.starts_with(kAvailabilityService);
   return ErrorReply(Status, Reason, Request,
-                    Availability ? "/fdsnws/availability/1/" : "/fdsnws/dataselect/1/",
-                    Availability ? "1.0.0" : "1.1.0", Settings.HostUrl);
+                    Availability ? kAvailabilityService : kDataselectService,
+                    Availability ? kAvailabilityVersion : kDataselectVersion, Settings.HostUrl);
 }
 
 MHD_Result OnRequest(void* Cls, MHD_Connection* C, const char* Url, const char* Method, const char*,
