@@ -45,8 +45,7 @@ TEST(Request, PostBodyTakesParametersThenSelectionLines) {
   ASSERT_EQ(R.Selections.size(), 2u);
   EXPECT_EQ(R.Value("quality"), "D");
   EXPECT_TRUE(R.Selections[1].Stream.Matches("XX", "ANY", "00", "BHE"));
-  const ParsedRequest Open =
-      ParsePostBody("XX DM01 -- HHZ * *\n", kKnown, WindowRule::OpenEnds);
+  const ParsedRequest Open = ParsePostBody("XX DM01 -- HHZ * *\n", kKnown, WindowRule::OpenEnds);
   EXPECT_EQ(Open.Problem, "");
   const struct {
     const char* Body;
@@ -84,9 +83,9 @@ TEST(DayFileName, GivesItsStreamAndDay) {
   EXPECT_EQ(Day, DaysFromCivil(2024, 5, 2));
   ASSERT_TRUE(ParseDayFileName("XX.DM02.00.BHZ.D.2025.001", Stream, Day));
   EXPECT_EQ(Stream, "XX.DM02.00.BHZ");
-  for (const char* Wrong : {"XX.DM01..HHZ.D.2024.367", "XX.DM01..HHZ.D.2024.12",
-                            "XX.DM01.HHZ.D.2024.123", "XX.DM01..HHZ.X.2024.123", "notes.txt",
-                            ".XX.DM01..HHZ.D.2024", "XX.DM01..HHZ.D.20x4.123"})
+  for (const char* Wrong :
+       {"XX.DM01..HHZ.D.2024.367", "XX.DM01..HHZ.D.2024.12", "XX.DM01.HHZ.D.2024.123",
+        "XX.DM01..HHZ.X.2024.123", "notes.txt", ".XX.DM01..HHZ.D.2024", "XX.DM01..HHZ.D.20x4.123"})
     EXPECT_FALSE(ParseDayFileName(Wrong, Stream, Day)) << Wrong;
 }
 
