@@ -24,6 +24,8 @@ const char* const kSqliteTables[] = {
     "CREATE INDEX IF NOT EXISTS tsindex_updated_idx ON tsindex (updated)",
     "CREATE TABLE IF NOT EXISTS tsindex_summary (network TEXT,station TEXT,location TEXT,channel "
     "TEXT,earliest TEXT,latest TEXT,updated TEXT)",
+    "CREATE INDEX IF NOT EXISTS tsindex_summary_nslc_idx ON tsindex_summary "
+    "(network,station,location,channel)",
     "CREATE TABLE IF NOT EXISTS tsindex_files (filename TEXT PRIMARY KEY,size INTEGER NOT "
     "NULL,modtime INTEGER NOT NULL,inode INTEGER,tail BLOB,checked TEXT)",
     "CREATE TABLE IF NOT EXISTS tsindex_pending (filename TEXT NOT NULL,owner TEXT NOT "
@@ -52,6 +54,8 @@ const char* const kPostgresTables[] = {
     "CREATE TABLE IF NOT EXISTS tsindex_summary (network text,station text,location "
     "text,channel text,earliest timestamp with time zone,latest timestamp with time "
     "zone,updated timestamp with time zone)",
+    "CREATE INDEX IF NOT EXISTS tsindex_summary_nslc_idx ON tsindex_summary "
+    "(network,station,location,channel)",
     "CREATE TABLE IF NOT EXISTS tsindex_files (filename text PRIMARY KEY,size bigint NOT "
     "NULL,modtime bigint NOT NULL,inode bigint,tail bytea,checked text)",
     "CREATE TABLE IF NOT EXISTS tsindex_pending (filename text NOT NULL,owner text NOT "

@@ -124,6 +124,11 @@ ComputedFile IndexWriter::Compute(const std::string& FileName, int Fd, const Fil
   Result.Stamp = Stamp;
   Result.Scanned = Now();
   const std::string ReadPath = "/proc/self/fd/" + std::to_string(Fd);
+  // Problems are told of the day file, not of the descriptor it is read by.
+  const std::string Path = Archive_ + FileName;
+  const viewer::ProblemReport Named = [&](const std::string&, const std::string& Reason) {
+    if (Report) Report(Path, Reason);
+  };
   if (AppendedFrom > 0) {
     // The rows continue where they were computed from the same file, as
     // long as it was.
@@ -144,12 +149,12 @@ ComputedFile IndexWriter::Compute(const std::string& FileName, int Fd, const Fil
                  return false;
                });
     if (Last && Last->ByteOffset + Last->Bytes == AppendedFrom) {
-      Result.Rows = ScanFile(ReadPath, FileName, AppendedFrom, &*Last, Tail, Report);
+      Result.Rows = ScanFile(ReadPath, FileName, AppendedFrom, &*Last, Tail, Named);
       if (!Result.Rows.Rows.empty()) Result.ReplacedFrom = Result.Rows.Rows.front().ByteOffset;
       return Result;
     }
   }
-  Result.Rows = ScanFile(ReadPath, FileName, 0, nullptr, {}, Report);
+  Result.Rows = ScanFile(ReadPath, FileName, 0, nullptr, {}, Named);
   return Result;
 }
 

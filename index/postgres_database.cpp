@@ -3,16 +3,76 @@
 // trusted). Writers serialize on one transaction-scoped advisory lock, taken
 // at the start of each write transaction, so that they wait for each other
 // as SQLite's writers do and each batch sees the rows of the one before.
-// Times are exchanged in UTC.
+// Times are exchanged in UTC. The client library is loaded when a
+// PostgreSQL index is first opened, so that programs that keep their index
+// in SQLite (every DRUMLIN run by default) do not load it and its
+// dependencies at all.
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "index/database.h"
 
 namespace tsindex {
 
 namespace {
+
+// The calls of the client library, found in it once it is loaded.
+struct ClientLibrary {
+  decltype(&::PQconnectdb) PQconnectdb = nullptr;
+  decltype(&::PQstatus) PQstatus = nullptr;
+  decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+  decltype(&::PQfinish) PQfinish = nullptr;
+  decltype(&::PQexecParams) PQexecParams = nullptr;
+  decltype(&::PQresultStatus) PQresultStatus = nullptr;
+  decltype(&::PQclear) PQclear = nullptr;
+  decltype(&::PQntuples) PQntuples = nullptr;
+  decltype(&::PQgetisnull) PQgetisnull = nullptr;
+  decltype(&::PQgetvalue) PQgetvalue = nullptr;
+  decltype(&::PQgetlength) PQgetlength = nullptr;
+  decltype(&::PQunescapeBytea) PQunescapeBytea = nullptr;
+  decltype(&::PQfreemem) PQfreemem = nullptr;
+  decltype(&::PQtransactionStatus) PQtransactionStatus = nullptr;
+  decltype(&::PQexec) PQexec = nullptr;
+  std::string Problem;  // why it could not be loaded
+};
+
+template <typename Call>
+void Find(void* Handle, Call& Into, const char* Name, std::string& Problem) {
+  Into = reinterpret_cast<Call>(::dlsym(Handle, Name));
+  if (!Into && Problem.empty()) Problem = std::string("PostgreSQL's client library lacks ") + Name;
+}
+
+const ClientLibrary& Client() {
+  static const ClientLibrary Loaded = [] {
+    ClientLibrary L;
+    void* Handle = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (!Handle) {
+      L.Problem = std::string("PostgreSQL's client library cannot be loaded: ") + ::dlerror();
+      return L;
+    }
+    std::string& P = L.Problem;
+    Find(Handle, L.PQconnectdb, "PQconnectdb", P);
+    Find(Handle, L.PQstatus, "PQstatus", P);
+    Find(Handle, L.PQerrorMessage, "PQerrorMessage", P);
+    Find(Handle, L.PQfinish, "PQfinish", P);
+    Find(Handle, L.PQexecParams, "PQexecParams", P);
+    Find(Handle, L.PQresultStatus, "PQresultStatus", P);
+    Find(Handle, L.PQclear, "PQclear", P);
+    Find(Handle, L.PQntuples, "PQntuples", P);
+    Find(Handle, L.PQgetisnull, "PQgetisnull", P);
+    Find(Handle, L.PQgetvalue, "PQgetvalue", P);
+    Find(Handle, L.PQgetlength, "PQgetlength", P);
+    Find(Handle, L.PQunescapeBytea, "PQunescapeBytea", P);
+    Find(Handle, L.PQfreemem, "PQfreemem", P);
+    Find(Handle, L.PQtransactionStatus, "PQtransactionStatus", P);
+    Find(Handle, L.PQexec, "PQexec", P);
+    return L;
+  }();
+  return Loaded;
+}
 
 // The advisory lock that the index's writers share.
 constexpr long long kWritersLock = 0x7473696e646578LL;  // "tsindex"
@@ -21,25 +81,28 @@ class PostgresRow : public ResultRow {
  public:
   PostgresRow(PGresult* R, int Row) : R_(R), Row_(Row) {}
   std::optional<std::string> Text(int Column) const override {
-    if (PQgetisnull(R_, Row_, Column)) return std::nullopt;
-    return std::string(PQgetvalue(R_, Row_, Column),
-                       static_cast<std::size_t>(PQgetlength(R_, Row_, Column)));
+    if (Client().PQgetisnull(R_, Row_, Column)) return std::nullopt;
+    return std::string(Client().PQgetvalue(R_, Row_, Column),
+                       static_cast<std::size_t>(Client().PQgetlength(R_, Row_, Column)));
   }
   int64_t Integer(int Column) const override {
-    return PQgetisnull(R_, Row_, Column) ? 0
-                                         : std::strtoll(PQgetvalue(R_, Row_, Column), nullptr, 10);
+    return Client().PQgetisnull(R_, Row_, Column)
+               ? 0
+               : std::strtoll(Client().PQgetvalue(R_, Row_, Column), nullptr, 10);
   }
   double Real(int Column) const override {
-    return PQgetisnull(R_, Row_, Column) ? 0 : std::strtod(PQgetvalue(R_, Row_, Column), nullptr);
+    return Client().PQgetisnull(R_, Row_, Column)
+               ? 0
+               : std::strtod(Client().PQgetvalue(R_, Row_, Column), nullptr);
   }
   std::string Bytes(int Column) const override {
-    if (PQgetisnull(R_, Row_, Column)) return {};
+    if (Client().PQgetisnull(R_, Row_, Column)) return {};
     std::size_t Length = 0;
-    unsigned char* Raw = PQunescapeBytea(
-        reinterpret_cast<const unsigned char*>(PQgetvalue(R_, Row_, Column)), &Length);
+    unsigned char* Raw = Client().PQunescapeBytea(
+        reinterpret_cast<const unsigned char*>(Client().PQgetvalue(R_, Row_, Column)), &Length);
     if (!Raw) return {};
     std::string Result(reinterpret_cast<const char*>(Raw), Length);
-    PQfreemem(Raw);
+    Client().PQfreemem(Raw);
     return Result;
   }
 
@@ -61,18 +124,19 @@ std::string WithoutPassword(const std::string& Uri) {
 class PostgresDatabase : public Database {
  public:
   explicit PostgresDatabase(const std::string& Uri) : Name_(WithoutPassword(Uri)) {
-    Conn_ = PQconnectdb(Uri.c_str());
-    if (!Conn_ || PQstatus(Conn_) != CONNECTION_OK) {
-      std::string Why = Conn_ ? PQerrorMessage(Conn_) : "out of memory";
+    if (!Client().Problem.empty()) throw IndexError(Name_ + ": " + Client().Problem);
+    Conn_ = Client().PQconnectdb(Uri.c_str());
+    if (!Conn_ || Client().PQstatus(Conn_) != CONNECTION_OK) {
+      std::string Why = Conn_ ? Client().PQerrorMessage(Conn_) : "out of memory";
       while (!Why.empty() && (Why.back() == '\n' || Why.back() == ' ')) Why.pop_back();
-      PQfinish(Conn_);
+      Client().PQfinish(Conn_);
       Conn_ = nullptr;
       throw IndexError(Name_ + ": cannot connect to the index: " + Why);
     }
     Run("SET TIME ZONE 'UTC'", {}, nullptr);
     Run("SET client_min_messages TO WARNING", {}, nullptr);
   }
-  ~PostgresDatabase() override { PQfinish(Conn_); }
+  ~PostgresDatabase() override { Client().PQfinish(Conn_); }
 
   Engine Kind() const override { return Engine::Postgres; }
   const std::string& Name() const override { return Name_; }
@@ -101,20 +165,21 @@ class PostgresDatabase : public Database {
       Pointers[I] = Texts[I].data();
       Lengths[I] = static_cast<int>(Texts[I].size());
     }
-    PGresult* R = PQexecParams(Conn_, Sql.c_str(), static_cast<int>(Parameters.size()), nullptr,
-                               Pointers.data(), Lengths.data(), Formats.data(), 0);
+    PGresult* R =
+        Client().PQexecParams(Conn_, Sql.c_str(), static_cast<int>(Parameters.size()), nullptr,
+                              Pointers.data(), Lengths.data(), Formats.data(), 0);
     struct Clear {
       PGresult* R;
-      ~Clear() { PQclear(R); }
+      ~Clear() { Client().PQclear(R); }
     } Done{R};
-    const ExecStatusType Status = PQresultStatus(R);
+    const ExecStatusType Status = Client().PQresultStatus(R);
     if (Status != PGRES_COMMAND_OK && Status != PGRES_TUPLES_OK) {
-      std::string Why = PQerrorMessage(Conn_);
+      std::string Why = Client().PQerrorMessage(Conn_);
       while (!Why.empty() && (Why.back() == '\n' || Why.back() == ' ')) Why.pop_back();
       throw IndexError(Name_ + ": cannot run a statement: " + Why);
     }
     if (!Each) return;
-    for (int Row = 0; Row < PQntuples(R); ++Row)
+    for (int Row = 0; Row < Client().PQntuples(R); ++Row)
       if (!Each(PostgresRow(R, Row))) return;
   }
 
@@ -125,7 +190,8 @@ class PostgresDatabase : public Database {
   }
   void CommitWriting() override { Run("COMMIT", {}, nullptr); }
   void RollBack() noexcept override {
-    if (PQtransactionStatus(Conn_) != PQTRANS_IDLE) PQclear(PQexec(Conn_, "ROLLBACK"));
+    if (Client().PQtransactionStatus(Conn_) != PQTRANS_IDLE)
+      Client().PQclear(Client().PQexec(Conn_, "ROLLBACK"));
   }
 
  private:

@@ -86,6 +86,9 @@ class SqliteDatabase : public Database {
       // lose the last commits, which leave their day files' rows stale and
       // the next run redoes.
       Run("PRAGMA synchronous=NORMAL", {}, nullptr);
+      // A writer touches few pages per transaction: a small cache keeps a
+      // run's memory bounded.
+      Run("PRAGMA cache_size=-256", {}, nullptr);
     }
   }
   ~SqliteDatabase() override { sqlite3_close_v2(Db_); }

@@ -1,9 +1,11 @@
 #include "driver/batch.h"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "driver/archive_file.h"
+#include "driver/archive_index_choice.h"
 #include "driver/command_line.h"
 #include "driver/convert_file.h"
 #include "driver/input_order.h"
@@ -27,10 +29,15 @@ int RunBatch() {
     case CommandLine::Action::Convert: break;
   }
   IniFileName = SwitchValue(kExportFileSwitch, "");
+  std::unique_ptr<ArchiveIndex> Index;
+  std::string ToldAtStart;  // an index that could not be opened, told at once
   std::optional<SdsArchive> Archive;
   std::vector<CommandLine::Input> Inputs = Line.Inputs;
   if (FindSwitch(kArchiveSwitch)) {
-    Archive.emplace(AbsoluteDirectory(SwitchValue(kArchiveSwitch, "")), TellDayFile);
+    const std::string Folder = AbsoluteDirectory(SwitchValue(kArchiveSwitch, ""));
+    Index = ChooseArchiveIndex(Folder);
+    ToldAtStart = IndexProblem(Index.get());
+    Archive.emplace(Folder, TellDayFile, Index.get());
     // The records of a day file reach its staging in time order, so that a
     // new day file is its staging file as it stands.
     OrderByRecordingTime(Inputs);
@@ -49,6 +56,15 @@ int RunBatch() {
   }
   // Every day file takes the run's records at once; each tells what it took.
   if (Archive) Archive->Commit();
+  // The day files are archived whatever became of the index; a run that
+  // could not keep it says so last and fails.
+  const std::string Problem = IndexProblem(Index.get());
+  if (!Problem.empty()) {
+    std::cout.flush();
+    if (Problem != ToldAtStart)
+      std::cerr << "DRUMLIN: " << Problem << "; the archive's index is not kept\n";
+    return 1;
+  }
   return 0;
 }
 

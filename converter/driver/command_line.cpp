@@ -47,6 +47,8 @@ CommandLine ReadCommandLine() {
           "/o: and /sds: exclude each other: records go to files or to an "
           "archive");
   }
+  if (FindSwitch(kIndexSwitch) && !FindSwitch(kArchiveSwitch))
+    Line.Problems.push_back("/index: names the index of an archive: give /sds: with it");
   Line.What = Line.Problems.empty() ? CommandLine::Action::Convert : CommandLine::Action::Refuse;
   return Line;
 }

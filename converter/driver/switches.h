@@ -16,9 +16,10 @@ inline constexpr char kExportFileSwitch[] = "/i:";
 inline constexpr char kStreamsSwitch[] = "/streams";
 inline constexpr char kArchiveSwitch[] = "/sds:";
 inline constexpr char kSteim2Switch[] = "/steim2";
+inline constexpr char kIndexSwitch[] = "/index:";
 inline constexpr const char* kSwitches[] = {
     kOutputDirectorySwitch, kNetworkSwitch, kSystemAsStationSwitch, kExportFileSwitch,
-    kStreamsSwitch,         kArchiveSwitch, kSteim2Switch};
+    kStreamsSwitch,         kArchiveSwitch, kSteim2Switch,          kIndexSwitch};
 
 // Stores the parameters 1..argc-1 (the program name is not one of them).
 void SetParameters(int argc, char** argv);

@@ -30,7 +30,11 @@ std::string HelpText() {
          "                     three-component digitiser) in runs of its own\n"
          "        '/sds:dir'   puts every record into the SDS archive below dir, in\n"
          "                     the day file of its stream and day, instead of a file\n"
-         "                     per input (not with /o:)\n"
+         "                     per input (not with /o:), keeping its time series\n"
+         "                     index dir/timeseries.sqlite up to date\n"
+         "        '/index:where' with /sds:, keeps the archive's index in the\n"
+         "                     PostgreSQL database where=postgresql://... instead,\n"
+         "                     or in none with /index:none\n"
          "        '/steim2'    writes Steim-2 records (encoding 11) instead of Steim-1:\n"
          "                     smaller files for quiet stations; a record holding a\n"
          "                     difference beyond 30 bits is written in Steim-1\n"
@@ -41,7 +45,8 @@ std::string HelpText() {
          "  parameter that is neither a file nor a switch stops DRUMLIN before it\n"
          "  converts anything.\n"
          "  Exit status: 0 the batch ran to its end (problems of inputs are reported\n"
-         "  on standard output), 1 an output could not be written, 2 a usage error.\n"
+         "  on standard output), 1 an output could not be written or the archive's\n"
+         "  index could not be kept, 2 a usage error.\n"
          "  See man DRUMLIN.\n";
 }
 

@@ -47,6 +47,8 @@ TEST(ArchiveFaults, ParallelJobsGiveTheSequentialArchive) {
       EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
     }
     EXPECT_TRUE(Tree(Work.File("arch")) == ReferenceArchive()) << "round " << Round;
+    // No job lost another's rows.
+    EXPECT_EQ(IndexDifferences(Work), "") << "round " << Round;
   }
 }
 
@@ -78,6 +80,7 @@ TEST(ArchiveFaults, KilledAnywhereARerunCompletesTheArchive) {
     CheckedArchive(Work);
     ASSERT_EQ(Ingest(Work, Names).Status, 0);
     EXPECT_TRUE(Tree(Work.File("arch")) == ReferenceArchive()) << "killed at " << Part;
+    EXPECT_EQ(IndexDifferences(Work), "") << "killed at " << Part;
   }
   // Plain files in one run, the earlier hours after the later ones that
   // the archive holds, so that day files are merged; killed after a delay.
@@ -92,6 +95,7 @@ TEST(ArchiveFaults, KilledAnywhereARerunCompletesTheArchive) {
     CheckedArchive(Work);
     ASSERT_EQ(Ingest(Work, Names).Status, 0);
     EXPECT_TRUE(Tree(Work.File("arch")) == ReferenceArchive()) << "killed after " << Delay << " ms";
+    EXPECT_EQ(IndexDifferences(Work), "") << "killed after " << Delay << " ms";
   }
 }
 

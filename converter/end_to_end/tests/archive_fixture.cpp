@@ -104,9 +104,22 @@ std::map<std::string, std::string> Tree(const std::string& Folder) {
   fs::recursive_directory_iterator Entry(Folder, Error), End;
   for (; !Error && Entry != End; Entry.increment(Error)) {
     const std::string Path = Entry->path().string();
-    if (!Entry->is_directory(Error)) Files[Path.substr(Prefix.size())] = ReadWholeFile(Path);
+    const std::string Relative = Path.substr(Prefix.size());
+    // The archive's time series index is told by its own tests.
+    if (Relative.rfind(kIndexFile, 0) == 0) continue;
+    if (!Entry->is_directory(Error)) Files[Relative] = ReadWholeFile(Path);
   }
   return Files;
+}
+
+std::string IndexDifferences(const ScratchDirectory& Work, const std::string& Index) {
+  const ProgramRun Check =
+      RunShell(ShellQuoted(MSD_INDEX_PROGRAM) + " --check " +
+                   (Index.empty() ? "" : "--index " + ShellQuoted(Index)) + " arch",
+               Work.Path());
+  if (Check.Status == 0 && Check.Output.empty()) return "";
+  return "msd_index --check: status " + std::to_string(Check.Status) + "\n" + Check.Output +
+         Check.Errors;
 }
 
 std::string DayFileProblem(const std::string& Archive, const std::string& Relative) {

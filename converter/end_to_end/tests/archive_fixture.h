@@ -52,7 +52,12 @@ std::vector<std::string> IngestArguments(
     const std::vector<std::string>& Inputs,
     const std::vector<std::string>& Switches = kArchiveSwitches);
 
-// Every file below Folder, hidden ones too, with its bytes. Files and
+// The archive's time series index, at the top of its folder (with the
+// journal files of its database beside it).
+inline constexpr char kIndexFile[] = "timeseries.sqlite";
+
+// Every file below Folder, hidden ones too, with its bytes, but for the
+// archive's index. Files and
 // folders that go away while they are listed (others may be changing the
 // archive) are passed over.
 std::map<std::string, std::string> Tree(const std::string& Folder);
@@ -65,6 +70,11 @@ std::string DayFileProblem(const std::string& Archive, const std::string& Relati
 
 // The archive's day files, each checked whole; its records.
 std::multiset<std::string> CheckedArchive(const ScratchDirectory& Work);
+
+// Every difference msd_index --check finds between the index of arch/ (its
+// timeseries.sqlite, or the database Index) and its day files; empty when
+// the index describes them exactly.
+std::string IndexDifferences(const ScratchDirectory& Work, const std::string& Index = "");
 
 // The archive one run over every file makes: the reference of the tests.
 const std::map<std::string, std::string>& ReferenceArchive();

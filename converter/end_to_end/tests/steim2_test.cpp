@@ -75,12 +75,15 @@ std::string MixedInput(int32_t Step = 0) {
   return std::string(reinterpret_cast<const char*>(All.data()), All.size() * sizeof(YcfBlock));
 }
 
-// The decoded records of every miniSEED file below Folder.
+// The decoded records of every miniSEED file below Folder (an archive's
+// time series index beside its day files left out).
 std::vector<DecodedRecord> RecordsBelow(const std::string& Folder) {
   std::vector<DecodedRecord> Records;
   std::vector<fs::path> Files;
   for (const auto& Entry : fs::recursive_directory_iterator(Folder))
-    if (Entry.is_regular_file()) Files.push_back(Entry.path());
+    if (Entry.is_regular_file() &&
+        Entry.path().filename().string().rfind("timeseries.sqlite", 0) != 0)
+      Files.push_back(Entry.path());
   std::sort(Files.begin(), Files.end());
   for (const fs::path& File : Files) {
     const DecodedFile Decoded = ReadMseedFile(File.string());

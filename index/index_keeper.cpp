@@ -1,0 +1,119 @@
+#include "index/index_keeper.h"
+
+#include <unordered_set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "index/index_reader.h"
+#include "index/index_schema.h"
+
+namespace tsindex {
+
+namespace {
+
+// Day files whose rows are written in one transaction at most.
+constexpr std::size_t kBatch = 256;
+
+}  // namespace
+
+IndexKeeper::IndexKeeper(const std::string& Archive, const std::string& Location)
+    : Archive_(Archive),
+      Location_(Location),
+      Name_(IsPostgresUri(Location) ? Location : IndexFileOf(Location)) {
+  struct stat Info;
+  // A missing index file is made when the first day file changes, so that
+  // a run that archives nothing leaves no file behind.
+  if (IsPostgresUri(Location) || ::lstat(Name_.c_str(), &Info) == 0) Open();
+}
+
+void IndexKeeper::Open() {
+  Opened_ = true;
+  try {
+    if (!IsPostgresUri(Location_)) {
+      struct stat Info;
+      MadeAnew_ = ::lstat(Name_.c_str(), &Info) != 0;
+    }
+    std::unique_ptr<Database> Db = OpenIndexDatabase(Location_, true);
+    Name_ = Db->Name();
+    PrepareSchema(*Db, true);
+    Writer_ = std::make_unique<IndexWriter>(std::move(Db), Archive_);
+    // Day files that killed runs left pending are redone first, whether
+    // or not this run changes them.
+    Writer_->RedoPending(nullptr);
+  } catch (const IndexError& Error) {
+    Fail(Error.what());
+  }
+}
+
+IndexKeeper::~IndexKeeper() {
+  try {
+    Flush(true);
+  } catch (...) {
+  }
+}
+
+void IndexKeeper::Fail(const std::string& Why) {
+  if (Problem_.empty()) Problem_ = Why;
+  Writer_.reset();
+  Computed_.clear();
+  Marked_.clear();
+}
+
+void IndexKeeper::WillChange(const std::vector<std::string>& DayFiles) {
+  if (!Opened_) Open();
+  if (!Writer_) return;
+  try {
+    Writer_->MarkPending(DayFiles);
+    Marked_.insert(Marked_.end(), DayFiles.begin(), DayFiles.end());
+  } catch (const IndexError& Error) {
+    Fail(Error.what());
+  }
+}
+
+void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::DayFileChange& Change,
+                          uint64_t SizeBefore) {
+  if (!Writer_) return;
+  try {
+    struct stat Info;
+    if (::fstat(Fd, &Info) != 0) return;  // left pending: the next run redoes it
+    const int64_t From = Change.How == drumlin::DayFileChange::Kind::Appended
+                             ? static_cast<int64_t>(SizeBefore)
+                             : -1;
+    Computed_.push_back(Writer_->Compute(DayFile, Fd, StampOf(Info), From, nullptr));
+    // A commit of many day files writes their rows a batch at a time, so
+    // that memory stays bounded.
+    if (Computed_.size() >= kBatch) Flush(false);
+  } catch (const IndexError& Error) {
+    Fail(Error.what());
+  }
+}
+
+void IndexKeeper::CommitDone() {
+  try {
+    Flush(true);
+  } catch (const IndexError& Error) {
+    Fail(Error.what());
+  }
+}
+
+void IndexKeeper::Flush(bool Whole) {
+  if (!Writer_ || (Computed_.empty() && Marked_.empty())) return;
+  // A day file changed again since its rows were computed is left to the
+  // run that changed it; it marked the day file itself.
+  std::vector<std::string> Done;
+  if (Whole) {
+    Done.swap(Marked_);
+  } else {
+    std::unordered_set<std::string> Written;
+    for (const ComputedFile& F : Computed_) {
+      Done.push_back(F.FileName);
+      Written.insert(F.FileName);
+    }
+    std::erase_if(Marked_, [&](const std::string& Name) { return Written.count(Name) != 0; });
+  }
+  Writer_->Write(Computed_, Done);
+  Computed_.clear();
+}
+
+}  // namespace tsindex
