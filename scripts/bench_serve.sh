@@ -9,7 +9,7 @@
 #    msd_cut's records for its window: requests, failures, p99 latency, and
 #    the server's resident memory through the run;
 #  - availability extent of an archive of 100,200 day files (bench/
-#    sds_many_day_files, indexed by the index library's writer).
+#    sds_many_day_files, indexed by msd_index).
 # Everything is made in a temporary folder removed at the end; the servers
 # listen on the loopback address only.
 #
@@ -21,7 +21,7 @@ build="$(cd "${1:-build}" && pwd)"
 runs="${BENCH_RUNS:-5}"
 serve="$build/viewer/msd_serve"
 cmake --build "$build" -j2 --target msd_serve msd_cut DRUMLIN ycf_bench_file serve_load \
-  sds_many_day_files index_archive >/dev/null
+  sds_many_day_files msd_index >/dev/null
 command -v nginx >/dev/null || { echo "bench_serve: nginx is missing (make bootstrap)" >&2; exit 1; }
 source scripts/bench_timing.sh
 
@@ -149,7 +149,7 @@ kill "$serve_pid"; wait "$serve_pid" 2>/dev/null || true
 
 # Availability of 100,200 day files from the index.
 "$build/bench/sds_many_day_files" "$work/many" 100 334
-"$build/viewer/msd_serve_tests/index_archive" "$work/many"
+"$build/index/msd_index" -q "$work/many" >/dev/null
 start_serve "$work/many"
 extent="http://127.0.0.1:$port/fdsnws/availability/1/extent"
 lines=$(curl -s "$extent" | wc -l)

@@ -5,11 +5,36 @@ and limit, nodata, bad requests, and an archive without an index."""
 import json
 import os
 import shutil
+import subprocess
+import time
 import unittest
 
-from serving import WORK, Server, archive, curl, get
+from serving import DRUMLIN, WORK, Server, archive, cut, curl, get, summary
 
 BASE = "/fdsnws/availability/1/"
+EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "..", "examples",
+                       "DM01_20240501.YCF")
+
+
+def spans_of(records, period):
+    """The continuous spans of libmseed's record lines, each from its first
+    sample to its last, as the availability service gives them."""
+    spans = {}
+    for line in records:
+        stream, start, count = line.split()[:3]
+        start, count = int(start), int(count)
+        last = start + (count - 1) * period
+        mine = spans.setdefault(stream, [])
+        if mine and abs(start - (mine[-1][1] + period)) <= period // 2:
+            mine[-1][1] = last
+        else:
+            mine.append([start, last])
+    return spans
+
+
+def utc(us):
+    seconds, micros = divmod(us, 1000000)
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(seconds)) + ".%06dZ" % micros
 HHZ_SPANS = [("2024-05-01T22:00:00.000000Z", "2024-05-02T11:59:59.990000Z"),
              ("2024-05-02T12:05:00.000000Z", "2024-05-03T01:59:59.990000Z")]
 
@@ -111,6 +136,33 @@ class Availability(unittest.TestCase):
             self.assertEqual(status, 400, query)
             self.assertTrue(body.decode().startswith("Error 400: Bad Request\n"))
             self.assertTrue(body.decode().endswith("Service version:\n1.0.0\n"))
+
+    def test_availability_is_exact_after_each_drumlin_run(self):
+        # The bundled example in two parts, converted by two runs into an
+        # archive whose index DRUMLIN keeps; no other tool runs between.
+        work = os.path.join(WORK, "runs")
+        os.makedirs(work)
+        with open(EXAMPLE, "rb") as f:
+            blocks = f.read()
+        for i, part in enumerate([blocks[:48 * 1024], blocks[48 * 1024:]]):
+            with open(os.path.join(work, "part%d.YCF" % i), "wb") as f:
+                f.write(part)
+        sds = os.path.join(work, "sds")
+        os.makedirs(sds)
+        with Server(sds) as server:
+            for i in range(2):
+                subprocess.run([DRUMLIN, os.path.join(work, "part%d.YCF" % i), "/sds:" + sds,
+                                "/streams", "/net:XX"], check=True, stdout=subprocess.DEVNULL)
+                # What the day files hold, read by libmseed alone.
+                records = cut(sds, "2024-05-01", "2024-05-02", "XX.*.*.*")
+                expected = spans_of(summary(records), 10000)
+                status, _, text = get(server.url + BASE + "query?format=json")
+                self.assertEqual(status, 200)
+                got = {"_".join([d["network"], d["station"], d["location"], d["channel"]]):
+                       [list(s) for s in d["timespans"]] for d in json.loads(text)["datasources"]}
+                self.assertEqual(got, {stream: [[utc(a), utc(b)] for a, b in spans]
+                                       for stream, spans in expected.items()}, i)
+                self.assertTrue(all(len(s) == 2 for s in got.values()))
 
     def test_an_archive_without_an_index_is_503(self):
         bare = os.path.join(WORK, "bare")

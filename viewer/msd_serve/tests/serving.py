@@ -1,7 +1,7 @@
 """Test support for msd_serve's tests: the programs of the build, a test
 archive made once per process (make_test_archive) with its time series
-index (index_archive), and the server started for real on a free port of
-the loopback address, its standard error (the access log) kept in a file."""
+index (msd_index), and the server started for real on a free port of the
+loopback address, its standard error (the access log) kept in a file."""
 
 import atexit
 import os
@@ -14,10 +14,12 @@ import time
 import urllib.error
 import urllib.request
 
-BUILD = os.environ["MSD_SERVE_BUILD"]  # the build's viewer folder
-SERVE = os.path.join(BUILD, "msd_serve")
-CUT = os.path.join(BUILD, "msd_cut")
-TOOLS = os.path.join(BUILD, "msd_serve_tests")
+BUILD = os.environ["SEISMO_BUILD"]  # the build folder
+SERVE = os.path.join(BUILD, "viewer", "msd_serve")
+CUT = os.path.join(BUILD, "viewer", "msd_cut")
+INDEX = os.path.join(BUILD, "index", "msd_index")
+DRUMLIN = os.path.join(BUILD, "converter", "driver", "DRUMLIN")
+TOOLS = os.path.join(BUILD, "viewer", "msd_serve_tests")
 WORK = tempfile.mkdtemp(prefix="msd_serve_test.")
 atexit.register(shutil.rmtree, WORK, True)
 
@@ -34,7 +36,7 @@ def archive():
     if _archive is None:
         _archive = os.path.join(WORK, "sds")
         subprocess.run([tool("make_test_archive"), _archive], check=True)
-        subprocess.run([tool("index_archive"), _archive], check=True)
+        subprocess.run([INDEX, "-q", _archive], check=True, stdout=subprocess.DEVNULL)
     return _archive
 
 
