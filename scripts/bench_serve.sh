@@ -136,15 +136,16 @@ rss_before=$(rss_kb "$serve_pid")
 "$build/bench/serve_load" "$serve_port" 32 30 "$work/windows.txt" >"$work/load.txt" &
 load=$!
 rss=()
-for ((s = 0; s < 6; s++)); do sleep 5; rss+=("$(rss_kb "$serve_pid")"); done
+# Sampled every 5 s while the clients ask.
+for ((s = 0; s < 5; s++)); do sleep 5; rss+=("$(rss_kb "$serve_pid")"); done
 wait "$load"
 read -r done_requests failures p50 p99 <"$work/load.txt"
 echo "   32 clients for 30 s, ten-minute windows: $done_requests requests, $failures failed or" \
   "differed, latency median $p50 ms, p99 $p99 ms"
-echo "   resident memory of msd_serve (kB): before $rss_before, every 5 s ${rss[*]}"
+echo "   resident memory of msd_serve (kB): before $rss_before, at 5, 10, 15, 20 and 25 s ${rss[*]}"
 figure "32 clients, answers failed or not exact" "$failures" "<=" 0
 figure "32 clients, p99 latency of a 10-minute window (ms)" "$p99" "<=" 50
-figure "32 clients, memory at 30 s / at 5 s" "$(ratio "${rss[5]}" "${rss[0]}")" "<=" 1.1
+figure "32 clients, memory at 25 s / at 5 s" "$(ratio "${rss[4]}" "${rss[0]}")" "<=" 1.1
 kill "$serve_pid"; wait "$serve_pid" 2>/dev/null || true
 
 # Availability of 100,200 day files from the index.
