@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,7 +57,10 @@ IndexKeeper::~IndexKeeper() {
 void IndexKeeper::Fail(const std::string& Why) {
   if (Problem_.empty()) Problem_ = Why;
   Writer_.reset();
-  Computed_.clear();
+  try {
+    Workers_.Take();
+  } catch (...) {
+  }
   Marked_.clear();
 }
 
@@ -76,14 +80,33 @@ void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::Day
   if (!Writer_) return;
   try {
     struct stat Info;
-    if (::fstat(Fd, &Info) != 0) return;  // left pending: the next run redoes it
+    if (::fstat(Fd, &Info) != 0) {
+      // Left marked pending: the next run redoes it.
+      std::erase(Marked_, DayFile);
+      return;
+    }
     const int64_t From = Change.How == drumlin::DayFileChange::Kind::Appended
                              ? static_cast<int64_t>(SizeBefore)
                              : -1;
-    Computed_.push_back(Writer_->Compute(DayFile, Fd, StampOf(Info), From, nullptr));
+    const FileStamp Stamp = StampOf(Info);
+    std::optional<RowsToContinue> Continued = Writer_->ContinuationOf(DayFile, Stamp, From);
+    // The duplicate shares the open file and its lock: the day file stays
+    // locked until its rows are computed.
+    const int Held = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+    if (Held < 0) {
+      // Left marked pending: the next run redoes it.
+      std::erase(Marked_, DayFile);
+      return;
+    }
+    Workers_.Submit(
+        [Archive = Writer_->Archive(), DayFile, Held, Stamp, Continued = std::move(Continued)] {
+          ComputedFile Rows = ComputeRows(Archive, DayFile, Held, Stamp, Continued, nullptr);
+          ::close(Held);
+          return Rows;
+        });
     // A commit of many day files writes their rows a batch at a time, so
     // that memory stays bounded.
-    if (Computed_.size() >= kBatch) Flush(false);
+    if (Workers_.Pending() >= kBatch) Flush(false);
   } catch (const IndexError& Error) {
     Fail(Error.what());
   }
@@ -98,7 +121,9 @@ void IndexKeeper::CommitDone() {
 }
 
 void IndexKeeper::Flush(bool Whole) {
-  if (!Writer_ || (Computed_.empty() && Marked_.empty())) return;
+  if (!Writer_) return;
+  const std::vector<ComputedFile> Computed = Workers_.Take();
+  if (Computed.empty() && Marked_.empty()) return;
   // A day file changed again since its rows were computed is left to the
   // run that changed it; it marked the day file itself.
   std::vector<std::string> Done;
@@ -106,14 +131,13 @@ void IndexKeeper::Flush(bool Whole) {
     Done.swap(Marked_);
   } else {
     std::unordered_set<std::string> Written;
-    for (const ComputedFile& F : Computed_) {
+    for (const ComputedFile& F : Computed) {
       Done.push_back(F.FileName);
       Written.insert(F.FileName);
     }
     std::erase_if(Marked_, [&](const std::string& Name) { return Written.count(Name) != 0; });
   }
-  Writer_->Write(Computed_, Done);
-  Computed_.clear();
+  Writer_->Write(Computed, Done);
 }
 
 }  // namespace tsindex

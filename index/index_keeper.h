@@ -1,9 +1,11 @@
 // The time series index kept by every run into an archive: told by the
 // archive of each commit (see archive/archive_index.h), it marks the day
 // files as pending before they change, computes each changed day file's
-// rows while the run still holds its lock (for an appended day file only
-// from the new records on), and writes them in one short transaction at
-// the end of the commit, removing its marks. When it opens the index it
+// rows while the day file stays locked (for an appended day file only from
+// the new records on; on the machine's other cores, through a duplicate of
+// the locked descriptor, which keeps the lock until the rows are computed),
+// and writes them in one short transaction at the end of the commit,
+// removing its marks. When it opens the index it
 // redoes the day files that killed runs on this machine left pending. An
 // index that cannot be kept (not a database, a foreign one, read-only, a
 // server that is gone) never stops the archive: the keeper stops keeping
@@ -16,6 +18,7 @@
 
 #include "archive/archive_index.h"
 #include "index/index_writer.h"
+#include "index/row_workers.h"
 
 namespace tsindex {
 
@@ -56,7 +59,7 @@ class IndexKeeper : public drumlin::ArchiveIndex {
   std::string Problem_;
   bool MadeAnew_ = false;
   std::vector<std::string> Marked_;
-  std::vector<ComputedFile> Computed_;
+  RowWorkers Workers_;
 };
 
 }  // namespace tsindex

@@ -92,10 +92,7 @@ void IndexReader::Extents(const Selection& Choice,
           " ORDER BY network,station,location,channel,quality,samplerate",
       Parameters, [&](const ResultRow& R) {
         StreamExtent E;
-        E.Network = R.Text(0).value_or("");
-        E.Station = R.Text(1).value_or("");
-        E.Location = R.Text(2).value_or("");
-        E.Channel = R.Text(3).value_or("");
+        ReadCodes(R, E.Network, E.Station, E.Location, E.Channel);
         E.Quality = R.Text(4).value_or("");
         if (!Chosen(Choice, E.Network, E.Station, E.Location, E.Channel, E.Quality)) return true;
         E.SampleRate = R.Real(5);
@@ -145,10 +142,7 @@ void IndexReader::Summaries(const std::vector<viewer::StreamPattern>& Streams,
                " ORDER BY network,station,location,channel",
            Parameters, [&](const ResultRow& R) {
              StreamSummary S;
-             S.Network = R.Text(0).value_or("");
-             S.Station = R.Text(1).value_or("");
-             S.Location = R.Text(2).value_or("");
-             S.Channel = R.Text(3).value_or("");
+             ReadCodes(R, S.Network, S.Station, S.Location, S.Channel);
              Selection Choice;
              Choice.Streams = Streams;
              if (!Chosen(Choice, S.Network, S.Station, S.Location, S.Channel, "")) return true;

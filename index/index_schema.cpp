@@ -147,16 +147,21 @@ std::string RowColumns(Engine Kind) {
          TimeColumnSql(Kind, "updated") + "," + TimeColumnSql(Kind, "scanned");
 }
 
+void ReadCodes(const ResultRow& R, std::string& Network, std::string& Station,
+               std::string& Location, std::string& Channel) {
+  Network = R.Text(0).value_or("");
+  Station = R.Text(1).value_or("");
+  Location = R.Text(2).value_or("");
+  Channel = R.Text(3).value_or("");
+}
+
 IndexRow RowOf(const ResultRow& R) {
   IndexRow Row;
-  Row.Network = R.Text(0).value_or("");
-  Row.Station = R.Text(1).value_or("");
-  Row.Location = R.Text(2).value_or("");
-  Row.Channel = R.Text(3).value_or("");
+  ReadCodes(R, Row.Network, Row.Station, Row.Location, Row.Channel);
   Row.Quality = R.Text(4).value_or("");
   Row.Start = ParseIndexTime(R.Text(5).value_or("")).value_or(0);
   Row.End = ParseIndexTime(R.Text(6).value_or("")).value_or(0);
-  Row.SampleRate = std::strtod(R.Text(7).value_or("0").c_str(), nullptr);
+  Row.SampleRate = R.Real(7);
   Row.FileName = R.Text(8).value_or("");
   Row.ByteOffset = R.Integer(9);
   Row.Bytes = R.Integer(10);

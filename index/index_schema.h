@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "common/input_files.h"
 #include "index/database.h"
 #include "index/index_row.h"
 
@@ -20,7 +21,7 @@ namespace tsindex {
 
 // The name of the index file in an archive's folder, as the field's tools
 // look for it.
-inline constexpr char kIndexFileName[] = "timeseries.sqlite";
+inline constexpr const char* kIndexFileName = viewer::kArchiveIndexFile;
 
 // Makes the missing tables and indexes (Create), or only checks. Raises
 // IndexError naming the database and what is wrong: not a database, a
@@ -31,6 +32,10 @@ void PrepareSchema(Database& Db, bool Create);
 // The columns of tsindex in the order RowOf reads them, as text for either
 // database: "network,station,...".
 std::string RowColumns(Engine Kind);
+// The stream codes in the first four columns of a result row.
+void ReadCodes(const ResultRow& R, std::string& Network, std::string& Station,
+               std::string& Location, std::string& Channel);
+
 // The row of a result selected with RowColumns.
 IndexRow RowOf(const ResultRow& R);
 

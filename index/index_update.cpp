@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
 #include "index/index_schema.h"
+#include "index/row_workers.h"
 
 namespace tsindex {
 
@@ -52,6 +54,32 @@ void Walk(int FolderFd, const std::string& Relative, const std::string& Shown, i
   ::closedir(Folder);
 }
 
+void ListNames(int FolderFd, const std::string& Relative, int Depth,
+               std::vector<std::string>& Found) {
+  DIR* Folder = ::fdopendir(FolderFd);
+  if (!Folder) {
+    ::close(FolderFd);
+    return;
+  }
+  while (const dirent* Item = ::readdir(Folder)) {
+    if (Item->d_name[0] == '.') continue;
+    unsigned char Type = Item->d_type;
+    if (Type == DT_UNKNOWN) {
+      struct stat Info {};
+      if (::fstatat(::dirfd(Folder), Item->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      Type = S_ISDIR(Info.st_mode) ? DT_DIR : S_ISREG(Info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (Type == DT_REG && Depth > 0) {
+      Found.push_back(Relative + Item->d_name);
+    } else if (Type == DT_DIR) {
+      const int Fd =
+          ::openat(::dirfd(Folder), Item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (Fd >= 0) ListNames(Fd, Relative + Item->d_name + "/", Depth + 1, Found);
+    }
+  }
+  ::closedir(Folder);
+}
+
 std::string Slashed(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/') Folder += '/';
   return Folder;
@@ -69,22 +97,22 @@ std::unordered_map<std::string, FileStamp> IndexedStamps(Database& Db) {
 }
 
 // Reads FileName held still: a file gone meanwhile gives no rows; one
-// that cannot be read nothing, its rows left as they are.
-std::optional<ComputedFile> ReadHeld(IndexWriter& Writer, const std::string& FileName,
-                                     const viewer::ProblemReport& Report) {
+// that cannot be read is told and its rows stay as they are. Reads the
+// day file only, so that day files are read on several threads at once.
+ComputedFile ReadHeld(const std::string& Archive, const std::string& FileName,
+                      const viewer::ProblemReport& Report) {
   DayFileHold Hold;
-  const std::string Path = Writer.Archive() + FileName;
+  const std::string Path = Archive + FileName;
+  ComputedFile Result;
+  Result.FileName = FileName;
   switch (Hold.Take(Path, true)) {
     case DayFileHold::Outcome::Held:
-      return Writer.Compute(FileName, Hold.Fd(), StampOf(Hold.Info()), -1, Report);
-    case DayFileHold::Outcome::Missing: {
-      ComputedFile Gone;
-      Gone.FileName = FileName;
-      return Gone;
-    }
+      return ComputeRows(Archive, FileName, Hold.Fd(), StampOf(Hold.Info()), std::nullopt, Report);
+    case DayFileHold::Outcome::Missing: return Result;
     default:
       if (Report) Report(Path, "cannot be read: " + Hold.Problem());
-      return std::nullopt;
+      Result.Unread = true;
+      return Result;
   }
 }
 
@@ -102,6 +130,14 @@ std::vector<FoundDayFile> FindArchiveFiles(const std::string& Archive,
   Walk(Fd, "", Folder, 0, Found, Report);
   std::sort(Found.begin(), Found.end(),
             [](const FoundDayFile& A, const FoundDayFile& B) { return A.FileName < B.FileName; });
+  return Found;
+}
+
+std::vector<std::string> ListArchiveFiles(const std::string& Archive) {
+  std::vector<std::string> Found;
+  const int Fd = ::open(Slashed(Archive).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd >= 0) ListNames(Fd, "", 0, Found);
+  std::sort(Found.begin(), Found.end());
   return Found;
 }
 
@@ -133,15 +169,30 @@ UpdateCounts UpdateIndex(IndexWriter& Writer, const viewer::ProblemReport& Repor
     ++Counts.Removed;
     if (Batch.size() >= kFilesPerBatch) WriteBatch();
   }
+  // Day files are read on the machine's cores at once, their problems told
+  // one at a time.
+  std::mutex Telling;
+  const viewer::ProblemReport Told = [&](const std::string& Path, const std::string& Reason) {
+    std::lock_guard<std::mutex> Hold(Telling);
+    if (Report) Report(Path, Reason);
+  };
+  RowWorkers Workers;
+  const auto TakeRead = [&] {
+    for (ComputedFile& F : Workers.Take()) {
+      if (F.Unread) continue;
+      Batch.push_back(std::move(F));
+      ++Counts.Read;
+    }
+    WriteBatch();
+  };
   const int64_t Of = static_cast<int64_t>(ToRead.size());
   for (std::size_t I = 0; I < ToRead.size(); ++I) {
     if (Tell) Tell(static_cast<int64_t>(I), Of);
-    std::optional<ComputedFile> Read = ReadHeld(Writer, ToRead[I], Report);
-    if (!Read) continue;
-    Batch.push_back(std::move(*Read));
-    ++Counts.Read;
-    if (Batch.size() >= kFilesPerBatch) WriteBatch();
+    Workers.Submit(
+        [&Writer, Name = ToRead[I], &Told] { return ReadHeld(Writer.Archive(), Name, Told); });
+    if (Workers.Pending() >= kFilesPerBatch) TakeRead();
   }
+  TakeRead();
   WriteBatch();
   if (Tell) Tell(Of, Of);
   return Counts;

@@ -30,6 +30,11 @@ struct FoundDayFile {
 std::vector<FoundDayFile> FindArchiveFiles(const std::string& Archive,
                                            const viewer::ProblemReport& Report);
 
+// The names of the day files below Archive, sorted, found by listing the
+// folders alone (no file is looked at): what a whole archive's reader
+// compares with the index's day files.
+std::vector<std::string> ListArchiveFiles(const std::string& Archive);
+
 struct UpdateCounts {
   int64_t Files = 0;    // day files found
   int64_t Read = 0;     // read again

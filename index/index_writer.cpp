@@ -117,45 +117,60 @@ void IndexWriter::Unmark(const std::vector<std::string>& FileNames) {
   W.Commit();
 }
 
-ComputedFile IndexWriter::Compute(const std::string& FileName, int Fd, const FileStamp& Stamp,
-                                  int64_t AppendedFrom, const viewer::ProblemReport& Report) {
+std::optional<RowsToContinue> IndexWriter::ContinuationOf(const std::string& FileName,
+                                                          const FileStamp& Stamp,
+                                                          int64_t AppendedFrom) {
+  if (AppendedFrom <= 0) return std::nullopt;
+  // The rows continue where they were computed from the same file, as long
+  // as it was.
+  RowsToContinue Found;
+  bool Known = false;
+  Db_->Run("SELECT size,inode,tail FROM tsindex_files WHERE filename=$1", {FileName},
+           [&](const ResultRow& R) {
+             Known = R.Integer(0) == AppendedFrom && R.Integer(1) == Stamp.Inode;
+             Found.Tail = R.Bytes(2);
+             return false;
+           });
+  if (!Known || Found.Tail.empty()) return std::nullopt;
+  bool Have = false;
+  Db_->Run("SELECT " + RowColumns(Db_->Kind()) +
+               " FROM tsindex WHERE filename=$1 ORDER BY byteoffset DESC LIMIT 1",
+           {FileName}, [&](const ResultRow& R) {
+             Found.Last = RowOf(R);
+             Have = true;
+             return false;
+           });
+  if (!Have || Found.Last.ByteOffset + Found.Last.Bytes != AppendedFrom) return std::nullopt;
+  return Found;
+}
+
+ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
+                         const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,
+                         const viewer::ProblemReport& Report) {
   ComputedFile Result;
   Result.FileName = FileName;
   Result.Stamp = Stamp;
   Result.Scanned = Now();
   const std::string ReadPath = "/proc/self/fd/" + std::to_string(Fd);
   // Problems are told of the day file, not of the descriptor it is read by.
-  const std::string Path = Archive_ + FileName;
+  const std::string Path = Archive + FileName;
   const viewer::ProblemReport Named = [&](const std::string&, const std::string& Reason) {
     if (Report) Report(Path, Reason);
   };
-  if (AppendedFrom > 0) {
-    // The rows continue where they were computed from the same file, as
-    // long as it was.
-    std::string Tail;
-    bool Known = false;
-    Db_->Run("SELECT size,inode,tail FROM tsindex_files WHERE filename=$1", {FileName},
-             [&](const ResultRow& R) {
-               Known = R.Integer(0) == AppendedFrom && R.Integer(1) == Stamp.Inode;
-               Tail = R.Bytes(2);
-               return false;
-             });
-    std::optional<IndexRow> Last;
-    if (Known && !Tail.empty())
-      Db_->Run("SELECT " + RowColumns(Db_->Kind()) +
-                   " FROM tsindex WHERE filename=$1 ORDER BY byteoffset DESC LIMIT 1",
-               {FileName}, [&](const ResultRow& R) {
-                 Last = RowOf(R);
-                 return false;
-               });
-    if (Last && Last->ByteOffset + Last->Bytes == AppendedFrom) {
-      Result.Rows = ScanFile(ReadPath, FileName, AppendedFrom, &*Last, Tail, Named);
-      if (!Result.Rows.Rows.empty()) Result.ReplacedFrom = Result.Rows.Rows.front().ByteOffset;
-      return Result;
-    }
+  if (Continued) {
+    const int64_t From = Continued->Last.ByteOffset + Continued->Last.Bytes;
+    Result.Rows = ScanFile(ReadPath, FileName, From, &Continued->Last, Continued->Tail, Named);
+    if (!Result.Rows.Rows.empty()) Result.ReplacedFrom = Result.Rows.Rows.front().ByteOffset;
+    return Result;
   }
   Result.Rows = ScanFile(ReadPath, FileName, 0, nullptr, {}, Named);
   return Result;
+}
+
+ComputedFile IndexWriter::Compute(const std::string& FileName, int Fd, const FileStamp& Stamp,
+                                  int64_t AppendedFrom, const viewer::ProblemReport& Report) {
+  return ComputeRows(Archive_, FileName, Fd, Stamp, ContinuationOf(FileName, Stamp, AppendedFrom),
+                     Report);
 }
 
 std::vector<std::string> IndexWriter::Write(const std::vector<ComputedFile>& Computed,
@@ -175,6 +190,7 @@ std::vector<std::string> IndexWriter::Write(
   std::vector<std::string> Left;
   std::map<ExtentKey, ExtentChange> Changes;
   for (const ComputedFile& F : Computed) {
+    if (F.Unread) continue;
     // Inside the transaction no other writer can write this day file's
     // rows: one that changed the day file since writes its own.
     if (!(StampOf(Archive_ + F.FileName) == F.Stamp)) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,23 @@ struct ComputedFile {
   // it stay (0: all are replaced).
   int64_t ReplacedFrom = 0;
   Instant Scanned = 0;
+  bool Unread = false;  // the day file could not be read: its rows stay as they are
 };
+
+// The last row of a day file as the index holds it, with the tail that
+// continues it: what an appended day file's rows are computed from.
+struct RowsToContinue {
+  IndexRow Last;
+  std::string Tail;
+};
+
+// The rows of the day file FileName (below Archive, ending in '/') as it is
+// through Fd (held still by the caller's lock, Stamp its size and time):
+// from Continued's last row on, where given, else the whole file. Reads the day file only, never
+// the index, so that day files may be read on several threads at once.
+ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
+                         const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,
+                         const viewer::ProblemReport& Report);
 
 class IndexWriter {
  public:
@@ -60,6 +77,11 @@ class IndexWriter {
   // those are read and the last row continued; otherwise the whole file.
   ComputedFile Compute(const std::string& FileName, int Fd, const FileStamp& Stamp,
                        int64_t AppendedFrom, const viewer::ProblemReport& Report);
+  // What continues the rows of the day file FileName that only grew by
+  // records appended from byte AppendedFrom: its last row and tail, where
+  // the index holds them for the file as it was (same inode, that size).
+  std::optional<RowsToContinue> ContinuationOf(const std::string& FileName, const FileStamp& Stamp,
+                                               int64_t AppendedFrom);
 
   // Writes the rows of every day file in Computed whose day file is still
   // as computed, and removes this process's marks of UnmarkAfter, in one

@@ -25,10 +25,8 @@ struct ClientLibrary {
   decltype(&::PQstatus) PQstatus = nullptr;
   decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
   decltype(&::PQfinish) PQfinish = nullptr;
-  decltype(&::PQexecParams) PQexecParams = nullptr;
   decltype(&::PQresultStatus) PQresultStatus = nullptr;
   decltype(&::PQclear) PQclear = nullptr;
-  decltype(&::PQntuples) PQntuples = nullptr;
   decltype(&::PQgetisnull) PQgetisnull = nullptr;
   decltype(&::PQgetvalue) PQgetvalue = nullptr;
   decltype(&::PQgetlength) PQgetlength = nullptr;
@@ -36,6 +34,9 @@ struct ClientLibrary {
   decltype(&::PQfreemem) PQfreemem = nullptr;
   decltype(&::PQtransactionStatus) PQtransactionStatus = nullptr;
   decltype(&::PQexec) PQexec = nullptr;
+  decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
+  decltype(&::PQsetSingleRowMode) PQsetSingleRowMode = nullptr;
+  decltype(&::PQgetResult) PQgetResult = nullptr;
   std::string Problem;  // why it could not be loaded
 };
 
@@ -58,10 +59,8 @@ const ClientLibrary& Client() {
     Find(Handle, L.PQstatus, "PQstatus", P);
     Find(Handle, L.PQerrorMessage, "PQerrorMessage", P);
     Find(Handle, L.PQfinish, "PQfinish", P);
-    Find(Handle, L.PQexecParams, "PQexecParams", P);
     Find(Handle, L.PQresultStatus, "PQresultStatus", P);
     Find(Handle, L.PQclear, "PQclear", P);
-    Find(Handle, L.PQntuples, "PQntuples", P);
     Find(Handle, L.PQgetisnull, "PQgetisnull", P);
     Find(Handle, L.PQgetvalue, "PQgetvalue", P);
     Find(Handle, L.PQgetlength, "PQgetlength", P);
@@ -69,6 +68,9 @@ const ClientLibrary& Client() {
     Find(Handle, L.PQfreemem, "PQfreemem", P);
     Find(Handle, L.PQtransactionStatus, "PQtransactionStatus", P);
     Find(Handle, L.PQexec, "PQexec", P);
+    Find(Handle, L.PQsendQueryParams, "PQsendQueryParams", P);
+    Find(Handle, L.PQsetSingleRowMode, "PQsetSingleRowMode", P);
+    Find(Handle, L.PQgetResult, "PQgetResult", P);
     return L;
   }();
   return Loaded;
@@ -165,22 +167,34 @@ class PostgresDatabase : public Database {
       Pointers[I] = Texts[I].data();
       Lengths[I] = static_cast<int>(Texts[I].size());
     }
-    PGresult* R =
-        Client().PQexecParams(Conn_, Sql.c_str(), static_cast<int>(Parameters.size()), nullptr,
-                              Pointers.data(), Lengths.data(), Formats.data(), 0);
-    struct Clear {
-      PGresult* R;
-      ~Clear() { Client().PQclear(R); }
-    } Done{R};
-    const ExecStatusType Status = Client().PQresultStatus(R);
-    if (Status != PGRES_COMMAND_OK && Status != PGRES_TUPLES_OK) {
-      std::string Why = Client().PQerrorMessage(Conn_);
-      while (!Why.empty() && (Why.back() == '\n' || Why.back() == ' ')) Why.pop_back();
-      throw IndexError(Name_ + ": cannot run a statement: " + Why);
+    // Rows come one at a time (single-row mode), so that reading a large
+    // index holds one row, not the whole result; rows after a callback
+    // that stops are read and dropped.
+    if (!Client().PQsendQueryParams(Conn_, Sql.c_str(), static_cast<int>(Parameters.size()),
+                                    nullptr, Pointers.data(), Lengths.data(), Formats.data(), 0))
+      Fail();
+    Client().PQsetSingleRowMode(Conn_);
+    bool Failed = false, Reading = static_cast<bool>(Each);
+    while (PGresult* R = Client().PQgetResult(Conn_)) {
+      struct Clear {
+        PGresult* R;
+        ~Clear() { Client().PQclear(R); }
+      } Done{R};
+      const ExecStatusType Status = Client().PQresultStatus(R);
+      if (Status == PGRES_SINGLE_TUPLE) {
+        if (Reading) Reading = Each(PostgresRow(R, 0));
+      } else if (Status != PGRES_COMMAND_OK && Status != PGRES_TUPLES_OK) {
+        Failed = true;
+      }
     }
-    if (!Each) return;
-    for (int Row = 0; Row < Client().PQntuples(R); ++Row)
-      if (!Each(PostgresRow(R, Row))) return;
+    if (Failed) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    std::string Why = Client().PQerrorMessage(Conn_);
+    while (!Why.empty() && (Why.back() == '\n' || Why.back() == ' ')) Why.pop_back();
+    throw IndexError(Name_ + ": cannot run a statement: " + Why);
   }
 
  protected:

@@ -1,6 +1,9 @@
 #include "index/section_scan.h"
 
-#include <nettle/md5.h>
+// OpenSSL's MD5 (its assembly, twice as fast as the alternatives here)
+// through its plain calls, whose state can be kept and continued.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +17,7 @@ namespace {
 constexpr int64_t kHour = 3600 * viewer::kMicrosPerSecond;
 // Marks a tail of this layout, so that a tail written by another build is
 // not misread: the section is then read whole again.
-constexpr char kTailMark[] = "md5tail1";
+constexpr char kTailMark[] = "md5tail2";
 
 int64_t HourOf(Instant T) { return T / kHour - ((T % kHour != 0) && T < 0); }
 
@@ -47,7 +50,7 @@ class Section {
     Row_.ByteOffset = Offset;
     Row_.Start = R.starttime;
     Row_.End = R.starttime;
-    md5_init(&Md5_);
+    MD5_Init(&Md5_);
     Open_ = true;
     Spanning_ = false;
     LastHour_ = INT64_MIN;
@@ -80,8 +83,7 @@ class Section {
   }
 
   void Add(const MSRecord& R, int64_t Offset) {
-    md5_update(&Md5_, static_cast<std::size_t>(R.reclen),
-               reinterpret_cast<const uint8_t*>(R.record));
+    MD5_Update(&Md5_, R.record, static_cast<std::size_t>(R.reclen));
     Row_.Bytes += R.reclen;
     const int64_t Hour = HourOf(R.starttime);
     if (Row_.TimeIndex.empty() || Hour > LastHour_) {
@@ -114,9 +116,9 @@ class Section {
     Tail.append(reinterpret_cast<const char*>(&Md5_), sizeof Md5_);
     Tail.append(reinterpret_cast<const char*>(&NextStart_), sizeof NextStart_);
     Tail.push_back(Spanning_ ? 1 : 0);
-    md5_ctx Copy = Md5_;
-    uint8_t Digest[MD5_DIGEST_SIZE];
-    md5_digest(&Copy, sizeof Digest, Digest);
+    MD5_CTX Copy = Md5_;
+    uint8_t Digest[MD5_DIGEST_LENGTH];
+    MD5_Final(Digest, &Copy);
     Row_.Hash = Hex(Digest, sizeof Digest);
     Open_ = false;
     return std::move(Row_);
@@ -124,7 +126,7 @@ class Section {
 
  private:
   IndexRow Row_;
-  md5_ctx Md5_{};
+  MD5_CTX Md5_{};
   Instant NextStart_ = 0;  // where the next record is due
   int64_t LastHour_ = INT64_MIN;
   bool Spanning_ = false;  // the last span may go on

@@ -30,10 +30,10 @@ struct FileRows {
 };
 
 // Reads the file at ReadPath (a path or "/proc/self/fd/N") from byte From
-// and gives its rows named FileName. Where Continued holds the file's last
-// row up to From and Tail its tail, the first records read extend it when
-// they continue it; otherwise From must be 0. Problems of the file go to
-// Report, and the rows hold what could be read.
+// and gives its rows named FileName. Where Continued holds the
+// file's last row up to From and Tail its tail, the first records read extend it when they continue
+// it; otherwise From must be 0. Problems of the file go to Report, and the rows hold what could be
+// read.
 FileRows ScanFile(const std::string& ReadPath, const std::string& FileName, int64_t From,
                   const IndexRow* Continued, const std::string& Tail,
                   const viewer::ProblemReport& Report);

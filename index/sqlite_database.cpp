@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #include "index/database.h"
 
@@ -91,22 +92,36 @@ class SqliteDatabase : public Database {
       Run("PRAGMA cache_size=-256", {}, nullptr);
     }
   }
-  ~SqliteDatabase() override { sqlite3_close_v2(Db_); }
+  ~SqliteDatabase() override {
+    for (auto& [Sql, Statement] : Prepared_) sqlite3_finalize(Statement);
+    sqlite3_close_v2(Db_);
+  }
 
   Engine Kind() const override { return Engine::Sqlite; }
   const std::string& Name() const override { return Name_; }
 
   void Run(const std::string& Sql, const std::vector<Value>& Parameters,
            const RowCallback& Each) override {
+    // Statements are prepared once and kept: the same few run for every
+    // day file of a batch.
     sqlite3_stmt* S = nullptr;
-    const char* Rest = nullptr;
-    if (sqlite3_prepare_v2(Db_, Sql.c_str(), static_cast<int>(Sql.size()), &S, &Rest) != SQLITE_OK)
-      Fail("cannot prepare a statement");
-    struct Finalize {
+    if (const auto Found = Prepared_.find(Sql); Found != Prepared_.end()) {
+      S = Found->second;
+    } else {
+      const char* Rest = nullptr;
+      if (sqlite3_prepare_v3(Db_, Sql.c_str(), static_cast<int>(Sql.size()),
+                             SQLITE_PREPARE_PERSISTENT, &S, &Rest) != SQLITE_OK)
+        Fail("cannot prepare a statement");
+      if (!S) return;
+      Prepared_.emplace(Sql, S);
+    }
+    struct Reset {
       sqlite3_stmt* S;
-      ~Finalize() { sqlite3_finalize(S); }
+      ~Reset() {
+        sqlite3_reset(S);
+        sqlite3_clear_bindings(S);
+      }
     } Done{S};
-    if (!S) return;
     for (std::size_t I = 0; I < Parameters.size(); ++I) {
       const int At = static_cast<int>(I + 1);
       const Value& V = Parameters[I];
@@ -145,6 +160,7 @@ class SqliteDatabase : public Database {
 
   std::string Name_;
   sqlite3* Db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> Prepared_;
 };
 
 }  // namespace

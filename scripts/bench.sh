@@ -420,4 +420,5 @@ printf '%s\n' "${summary[@]}"
 
 bash scripts/bench_plot.sh "$build"
 bash scripts/bench_window.sh "$build"
+bash scripts/bench_index.sh "$build"
 bash scripts/bench_serve.sh "$build"

@@ -149,7 +149,7 @@ figure "32 clients, memory at 25 s / at 5 s" "$(ratio "${rss[4]}" "${rss[0]}")" 
 kill "$serve_pid"; wait "$serve_pid" 2>/dev/null || true
 
 # Availability of 100,200 day files from the index.
-"$build/bench/sds_many_day_files" "$work/many" 100 334
+"$build/bench/sds_many_day_files" "$work/many" 2024 100 334
 "$build/index/msd_index" -q "$work/many" >/dev/null
 start_serve "$work/many"
 extent="http://127.0.0.1:$port/fdsnws/availability/1/extent"

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   parallel
   libfuse3-dev fuse3
-  libsqlite3-dev sqlite3 nettle-dev libpq-dev postgresql postgresql-contrib python3
+  libsqlite3-dev sqlite3 libssl-dev libpq-dev postgresql postgresql-contrib python3
   libmicrohttpd-dev nginx wrk chromium chromium-driver python3-selenium libxml2-utils curl
 )
 

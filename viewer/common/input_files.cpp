@@ -35,6 +35,7 @@ void SearchFolder(const std::string& Folder, InputFiles& Found) {
       if (Entry.is_directory(Error) && !Entry.is_symlink(Error)) It.disable_recursion_pending();
       continue;
     }
+    if (Entry.path().filename().string().starts_with(kArchiveIndexFile)) continue;
     if (Entry.is_regular_file(Error)) Files.push_back(Entry.path().string());
   }
   std::sort(Files.begin(), Files.end());

@@ -14,8 +14,8 @@ namespace {
 
 // libmseed's messages go to standard output and error by default; here the
 // first one since the last record is kept, to be named with its file and
-// offset in one line of our own. One per thread: a server reads files in
-// several threads at once.
+// offset in one line of our own. libmseed tells a message on the thread
+// that reads, so each thread keeps its own (files may be read on several).
 thread_local std::string LibraryMessage;
 
 void KeepLibraryMessage(char* Message) {

@@ -12,6 +12,7 @@
 #include "common/plural.h"
 #include "common/stream_codes.h"
 #include "common/whole_file.h"
+#include "index/indexed_choice.h"
 #include "msd_cut/cut_records.h"
 
 namespace viewer {
@@ -66,7 +67,7 @@ int RunCut(const CutOptions& O) {
     Failed = true;
     std::fprintf(stderr, "msd_cut: %s: %s\n", Path.c_str(), Reason.c_str());
   };
-  const FilesToRead Found = ChooseFiles(O.Data);
+  const FilesToRead Found = tsindex::ChooseFilesWithIndex(O.Data, "msd_cut");
   TellFolderProblems("msd_cut", Found, Report);
 
   const Interval Window{*O.Data.Start, *O.Data.End};

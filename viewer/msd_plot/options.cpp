@@ -36,14 +36,16 @@ std::optional<PictureKind> PictureKindOf(const std::string& Name) {
 std::string UsageText() {
   return "usage: msd_plot [options] -o PICTURE FILE_OR_FOLDER...\n"
          "       msd_plot [options] -o PICTURE --sds DIR --start TIME --end TIME\n"
-         "       msd_plot --availability [options] -o PICTURE (FILE_OR_FOLDER... | --sds DIR)\n"
+         "       msd_plot --availability [options] [-o PICTURE] (FILE_OR_FOLDER... | --sds DIR)\n"
          "\n"
          "Draws miniSEED data: by default a quick look, one panel per stream with the\n"
          "waveform's minimum-maximum envelope per pixel column; with --availability a\n"
          "chart of where each stream has data. Gaps and overlaps are shaded in the\n"
          "picture and listed on standard output. Folders are searched for miniSEED\n"
          "files, an SDS archive as it is; with --sds only the day files of the window\n"
-         "are read.\n"
+         "are read. An archive's time series index (DIR/timeseries.sqlite), where it\n"
+         "is up to date, answers --availability alone and chooses the day files of\n"
+         "--sds; --availability without -o prints the lines and draws nothing.\n"
          "\n"
          "  -o, --output PICTURE  the picture to write: .png, .svg or .pdf\n"
          "  --availability        draw the data availability chart\n" +
@@ -112,7 +114,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& Arguments) {
   if (const std::string Problem = ChoiceProblem(O.Data); !Problem.empty()) return Fail(Problem);
   if (O.PrintEnvelope && O.Kind == Chart::Availability)
     return Fail("--print-envelope belongs to the quick look, not to --availability");
-  if (O.Picture.empty() && !O.PrintEnvelope) return Fail("no picture named (-o PICTURE)");
+  if (O.Picture.empty() && !O.PrintEnvelope && O.Kind != Chart::Availability)
+    return Fail("no picture named (-o PICTURE)");
   return Result;
 }
 

@@ -9,8 +9,10 @@
 
 #include "common/plural.h"
 #include "common/stream_codes.h"
+#include "index/indexed_choice.h"
 #include "msd_plot/availability.h"
 #include "msd_plot/data_scan.h"
+#include "msd_plot/index_scan.h"
 #include "msd_plot/picture_file.h"
 #include "msd_plot/plplot_page.h"
 #include "msd_plot/quick_look.h"
@@ -29,15 +31,17 @@ std::string SpanText(Interval Window) {
 }
 
 // The stream's line, "XX.DM01..HHZ stream FIRST END records N samples M"
-// (its whole span; the records and samples reaching into the window), then
+// (its whole span; the records and samples reaching into the window; from
+// the archive's index "rows N", its rows reaching into the window), then
 // one line per gap and overlap reaching into the window, with its real start
 // and end: "XX.DM01..HHZ gap 2024-05-01T12:00:50.000000
 // 2024-05-01T12:01:05.000000 15 s".
-void PrintStream(const StreamData& Stream, Interval Window, int64_t& Gaps, int64_t& Overlaps) {
+void PrintStream(const StreamData& Stream, Interval Window, bool FromIndex, int64_t& Gaps,
+                 int64_t& Overlaps) {
   const std::string Id = PrintableId(Stream.Id);
-  std::printf("%s stream %s %s records %" PRId64 " samples %" PRId64 "\n", Id.c_str(),
+  std::printf("%s stream %s %s %s %" PRId64 " samples %" PRId64 "\n", Id.c_str(),
               IsoTimeText(Stream.Span.Start).c_str(), IsoTimeText(Stream.Span.End).c_str(),
-              Stream.RecordsInWindow, Stream.SamplesInWindow);
+              FromIndex ? "rows" : "records", Stream.RecordsInWindow, Stream.SamplesInWindow);
   const auto Print = [&](const char* Kind, const Interval& I) {
     std::printf("%s %s %s %s %s\n", Id.c_str(), Kind, IsoTimeText(I.Start).c_str(),
                 IsoTimeText(I.End).c_str(), DurationText(I.End - I.Start).c_str());
@@ -87,7 +91,17 @@ int Run(const Options& O) {
       std::fprintf(stderr, "msd_plot: %s: %s\n", Path.c_str(), Reason.c_str());
   };
 
-  const FilesToRead Found = ChooseFiles(O.Data);
+  // An availability chart of an archive with an index up to date answers
+  // from the index alone; any other reads the files (an archive's day files
+  // chosen through its index where it can).
+  std::string IndexNote;
+  std::optional<Scan> FromIndex;
+  if (O.Kind == Chart::Availability) FromIndex = ScanFromIndex(O.Data, IndexNote);
+  if (!IndexNote.empty()) std::fprintf(stderr, "%s\n", IndexNote.c_str());
+  FilesToRead Found;
+  if (!FromIndex)
+    Found =
+        IndexNote.empty() ? tsindex::ChooseFilesWithIndex(O.Data, "msd_plot") : ChooseFiles(O.Data);
   TellFolderProblems("msd_plot", Found, Report);
 
   // The picture's temporary first: an unwritable folder shows before the reading.
@@ -104,7 +118,8 @@ int Run(const Options& O) {
   std::optional<Interval> Asked;
   if (O.Data.Start || O.Data.End)
     Asked = Interval{O.Data.Start.value_or(INT64_MIN / 4), O.Data.End.value_or(INT64_MAX / 4)};
-  const Scan Read = ScanHeaders(Found.Files, O.Data.Streams, Asked, Report);
+  const Scan Read =
+      FromIndex ? std::move(*FromIndex) : ScanHeaders(Found.Files, O.Data.Streams, Asked, Report);
   if (!Read.Span) {
     std::fprintf(stderr, "msd_plot: nothing to draw: no miniSEED data records read\n");
     return 1;
@@ -125,7 +140,7 @@ int Run(const Options& O) {
     const StreamData& Stream = Read.Streams[I];
     NoteUnprintableCodes("msd_plot", Stream.Id);
     Records += Stream.RecordsInWindow;
-    PrintStream(Stream, Window, Gaps, Overlaps);
+    PrintStream(Stream, Window, FromIndex.has_value(), Gaps, Overlaps);
   }
   const std::string Breaks =
       Plural(Gaps, "gap", "gaps") + ", " + Plural(Overlaps, "overlap", "overlaps");
@@ -169,15 +184,17 @@ int Run(const Options& O) {
                       ClipTo(Stream.Covered.Gaps(), Window),
                       ClipTo(Stream.Covered.Overlaps(), Window)});
     }
-    Drawn =
-        DrawPage(O, *Picture, O.Width, AvailabilityHeight(O.Height, Rows.size()),
-                 [&](const PlplotPage& Page) {
-                   DrawAvailability(Page, Rows, Window, "Data availability, " + SpanText(Window),
-                                    Plural(static_cast<int64_t>(Rows.size()), "stream", "streams") +
-                                        ", " + Plural(Records, "record", "records") + ", " +
-                                        Plural(Samples, "sample", "samples") + "; " + Breaks +
-                                        " (gaps marked red, overlaps orange)");
-                 });
+    // Without a picture named, the lines alone.
+    if (Picture)
+      Drawn = DrawPage(O, *Picture, O.Width, AvailabilityHeight(O.Height, Rows.size()),
+                       [&](const PlplotPage& Page) {
+                         DrawAvailability(
+                             Page, Rows, Window, "Data availability, " + SpanText(Window),
+                             Plural(static_cast<int64_t>(Rows.size()), "stream", "streams") + ", " +
+                                 Plural(Records, "record", "records") + ", " +
+                                 Plural(Samples, "sample", "samples") + "; " + Breaks +
+                                 " (gaps marked red, overlaps orange)");
+                       });
   }
   if (!Drawn) {
     std::fprintf(stderr, "msd_plot: %s not written: the drawing failed\n", O.Picture.c_str());

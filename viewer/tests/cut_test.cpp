@@ -239,5 +239,52 @@ TEST(MsdCut, WritesNothingWhenNothingIsSelectedOrTheOutputCannotBeWritten) {
   EXPECT_TRUE(Cut({"--help"}, Work.Path()).Output.starts_with("usage: msd_cut"));
 }
 
+// With the archive's index up to date, msd_cut reads the day files the
+// index chooses, from the offsets of its time index, and cuts the records
+// it cuts without it; with the index out of date it says so once and
+// reads the day files as without one.
+TEST(MsdCut, ThroughTheArchivesIndexCutsTheSameRecords) {
+  ScratchDirectory Work;
+  const std::vector<std::string> Files = MakeArchive(Work.File("sds"), Work.Path());
+  const ProgramRun Index = RunViewer(MSD_INDEX_PROGRAM, {"-q", "sds"}, Work.Path());
+  ASSERT_EQ(Index.Status, 0) << Index.Errors;
+  const struct {
+    std::vector<std::string> Patterns;
+    const char* Start;
+    const char* End;
+  } Windows[] = {
+      {{"XX.DM01..HHZ"}, "2024-05-02T11:58:00", "2024-05-02T12:03:00"},  // the break
+      {{"XX.*.*.*"}, "2024-05-01T23:50:00", "2024-05-02T00:10:00"},      // midnight
+      {{"XX.DM0?.*.?HZ"}, "2024-05-03T20:00:00", "2024-05-04T00:00:00"},
+  };
+  for (const auto& W : Windows) {
+    std::vector<std::string> Arguments = {"-o",      "out.msd", "--sds", "sds",
+                                          "--start", W.Start,   "--end", W.End};
+    for (const std::string& P : W.Patterns) Arguments.insert(Arguments.end(), {"--select", P});
+    const ProgramRun Run = Cut(Arguments, Work.Path());
+    ASSERT_EQ(Run.Status, 0) << Run.Errors;
+    EXPECT_EQ(Run.Errors, "");
+    EXPECT_EQ(RecordsOf(Work.File("out.msd")),
+              Expected(Files, W.Patterns, {*ParseIsoTime(W.Start), *ParseIsoTime(W.End)}))
+        << W.Start;
+  }
+  // A day file changed behind the index's back: told once, the day files read.
+  const std::string Changed = Files.front();
+  AppendRecords(Changed,
+                {.Station = "DM01", .Channel = "HHZ", .Start = At(2024, 5, 1, 23, 59), .Rate = 1},
+                Noise(30, 800, 99));
+  const ProgramRun Stale = Cut(
+      {"-o", "out.msd", "--sds", "sds", "--start", "2024-05-01T23:00", "--end", "2024-05-02T01:00"},
+      Work.Path());
+  EXPECT_EQ(Stale.Status, 0) << Stale.Errors;
+  EXPECT_NE(Stale.Errors.find("msd_cut: note: the index sds/timeseries.sqlite is not up to date"),
+            std::string::npos)
+      << Stale.Errors;
+  EXPECT_EQ(std::count(Stale.Errors.begin(), Stale.Errors.end(), '\n'), 1) << Stale.Errors;
+  EXPECT_EQ(
+      RecordsOf(Work.File("out.msd")),
+      Expected(Files, {}, {*ParseIsoTime("2024-05-01T23:00"), *ParseIsoTime("2024-05-02T01:00")}));
+}
+
 }  // namespace
 }  // namespace viewer

@@ -151,14 +151,21 @@ TEST(Availability, OfAFolderFindsItsMiniseedFiles) {
   EXPECT_GT(Gap, 100);
 }
 
+// The day file of XX.DM07..CHANNEL on a day of 2024 in the archive
+// Work/archive, its folder made.
+std::string ArchiveDayFile(const ScratchDirectory& Work, const std::string& Channel,
+                           int DayOfYear) {
+  const std::string Folder = Work.File("archive/2024/XX/DM07/" + Channel + ".D");
+  std::filesystem::create_directories(Folder);
+  return Folder + "/XX.DM07.." + Channel + ".D.2024." + std::to_string(DayOfYear);
+}
+
 TEST(Availability, OfAnSdsArchiveAsItIs) {
   ScratchDirectory Work;
   // Two days of two channels at 1 Hz, one file per channel and day in the
   // archive's layout; the second day of HHZ breaks from 06:00 to 06:30.
   const auto DayFile = [&](const std::string& Channel, int DayOfYear) {
-    const std::string Folder = Work.File("archive/2024/XX/DM07/" + Channel + ".D");
-    std::filesystem::create_directories(Folder);
-    return Folder + "/XX.DM07.." + Channel + ".D.2024." + std::to_string(DayOfYear);
+    return ArchiveDayFile(Work, Channel, DayOfYear);
   };
   for (const std::string Channel : {"HHZ", "HHN"})
     for (const int Day : {123, 124}) {
@@ -201,6 +208,108 @@ TEST(Availability, OfAnSdsArchiveAsItIs) {
   ASSERT_EQ(Day.Status, 0) << Day.Errors;
   EXPECT_EQ(StreamsListed(Day), std::vector<std::string>{"XX.DM07..HHZ"});
   EXPECT_EQ(LinesWith(Day, "gap"), LinesWith(Run, "gap"));
+}
+
+// An archive with an index up to date: the availability comes from the
+// index alone (a day file's bytes spoiled behind its back, size and time
+// kept, change nothing), the same streams, spans, samples, gaps and
+// overlaps as from the day files, the rows counted instead of the
+// records; without -o the lines alone. An index out of date is told once
+// and the day files are read.
+TEST(Availability, FromTheArchivesIndexAsFromItsDayFiles) {
+  ScratchDirectory Work;
+  const auto DayFile = [&](const std::string& Channel, int DayOfYear) {
+    return ArchiveDayFile(Work, Channel, DayOfYear);
+  };
+  for (const std::string Channel : {"HHZ", "HHN"})
+    for (const int Day : {123, 124}) {
+      const Instant Midnight = At(2024, 1, 1) + (Day - 1) * 86400 * kMicrosPerSecond;
+      Trace Shape{.Station = "DM07", .Channel = Channel, .Start = Midnight, .Rate = 1};
+      AppendRecords(DayFile(Channel, Day), Shape, Noise(6 * 3600, 400, 9));
+      // A break of half an hour in HHZ of the second day, and records of
+      // HHN's second day sent twice (an overlap).
+      Shape.Start = Midnight + int64_t{6 * 3600 + (Channel == "HHZ" && Day == 124 ? 1800 : 0)} *
+                                   kMicrosPerSecond;
+      if (Channel == "HHN" && Day == 124) Shape.Start -= 600 * kMicrosPerSecond;
+      AppendRecords(DayFile(Channel, Day), Shape, Noise(3600, 400, 10));
+    }
+  const ProgramRun Files = RunMsdPlot({"--availability", "archive"}, Work.Path());
+  ASSERT_EQ(Files.Status, 0) << Files.Errors;
+  ASSERT_EQ(RunViewer(MSD_INDEX_PROGRAM, {"-q", "archive"}, Work.Path()).Status, 0);
+  const ProgramRun Index = RunMsdPlot({"--availability", "archive"}, Work.Path());
+  ASSERT_EQ(Index.Status, 0) << Index.Errors;
+  EXPECT_EQ(Index.Errors, "");
+  EXPECT_EQ(LinesWith(Index, "gap"), LinesWith(Files, "gap"));
+  EXPECT_EQ(LinesWith(Index, "overlap"), LinesWith(Files, "overlap"));
+  EXPECT_EQ(LinesWith(Index, "gap").size(), 3u);  // the break and the nights between the days
+  EXPECT_EQ(LinesWith(Index, "overlap").size(), 1u);
+  const auto WithoutCounts = [](std::vector<std::string> Lines) {
+    for (std::string& Line : Lines)
+      Line = Line.substr(0, Line.find(" records ") != std::string::npos ? Line.find(" records ")
+                                                                        : Line.find(" rows "));
+    return Lines;
+  };
+  EXPECT_EQ(WithoutCounts(LinesWith(Index, "stream")), WithoutCounts(LinesWith(Files, "stream")));
+  ASSERT_EQ(LinesWith(Index, "stream").size(), 2u) << Index.Output;
+  ASSERT_EQ(LinesWith(Files, "stream").size(), 2u) << Files.Output;
+  for (std::size_t I = 0; I < 2; ++I) {
+    const std::string FromIndex = LinesWith(Index, "stream")[I];
+    const std::string FromFiles = LinesWith(Files, "stream")[I];
+    EXPECT_NE(FromIndex.find(" rows 2 samples "), std::string::npos) << FromIndex;
+    EXPECT_EQ(FromIndex.substr(FromIndex.find(" samples ")),
+              FromFiles.substr(FromFiles.find(" samples ")));
+  }
+  // The same window of the archive, --sds.
+  const std::vector<std::string> Window = {
+      "--availability",   "--sds", "archive",         "--start",
+      "2024-05-03T05:00", "--end", "2024-05-03T08:00"};
+  const ProgramRun IndexWindow = RunMsdPlot(Window, Work.Path());
+  EXPECT_EQ(IndexWindow.Errors, "");
+  ASSERT_FALSE(LinesWith(IndexWindow, "stream").empty()) << IndexWindow.Output;
+  EXPECT_NE(LinesWith(IndexWindow, "stream")[0].find(" rows "), std::string::npos);
+  // Read from the index alone: a day file spoiled, its size and time kept.
+  const std::string Spoiled = DayFile("HHN", 123);
+  const auto Time = std::filesystem::last_write_time(Spoiled);
+  {
+    std::fstream Bytes(Spoiled, std::ios::in | std::ios::out | std::ios::binary);
+    Bytes.write(std::string(512, 'x').data(), 512);
+  }
+  std::filesystem::last_write_time(Spoiled, Time);
+  const auto Entries = [&] {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Work.Path()))
+      Names.push_back(Entry.path().filename().string());
+    return Names;
+  };
+  const std::vector<std::string> Before = Entries();
+  EXPECT_EQ(RunMsdPlot({"--availability", "archive"}, Work.Path()).Output, Index.Output);
+  EXPECT_EQ(Entries(), Before);  // no picture drawn
+  // Out of date: a day file of another writer that the index does not know
+  // is told once, and the day files are read (the spoiled one left out as
+  // no miniSEED).
+  AppendRecords(DayFile("HHZ", 125), {.Station = "DM07", .Start = At(2024, 5, 4), .Rate = 1},
+                Noise(60, 400, 11));
+  const ProgramRun Stale = RunMsdPlot({"--availability", "archive"}, Work.Path());
+  EXPECT_NE(Stale.Errors.find("msd_plot: note: the index archive/timeseries.sqlite is not up to "
+                              "date for 2024/XX/DM07/HHZ.D/XX.DM07..HHZ.D.2024.125"),
+            std::string::npos)
+      << Stale.Errors;
+  EXPECT_NE(Stale.Errors.find("left out 1 file in the folders that are not miniSEED "
+                              "(archive/2024/XX/DM07/HHN.D/XX.DM07..HHN.D.2024.123)"),
+            std::string::npos)
+      << Stale.Errors;
+  ASSERT_FALSE(LinesWith(Stale, "stream").empty()) << Stale.Output;
+  EXPECT_NE(LinesWith(Stale, "stream")[0].find(" records "), std::string::npos);
+  // With --sds, each day file of the window is looked at: one grown behind
+  // the index's back is told.
+  ASSERT_EQ(RunViewer(MSD_INDEX_PROGRAM, {"-q", "archive"}, Work.Path()).Status, 0);
+  AppendRecords(DayFile("HHZ", 124), {.Station = "DM07", .Start = At(2024, 5, 3, 23), .Rate = 1},
+                Noise(60, 400, 12));
+  const ProgramRun Grown = RunMsdPlot(Window, Work.Path());
+  EXPECT_NE(Grown.Errors.find("the index archive/timeseries.sqlite is not up to date for "
+                              "2024/XX/DM07/HHZ.D/XX.DM07..HHZ.D.2024.124"),
+            std::string::npos)
+      << Grown.Errors;
 }
 
 TEST(BadInputs, AreNamedOnceAndTheOthersStillDrawn) {

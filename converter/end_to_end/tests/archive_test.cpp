@@ -325,10 +325,11 @@ TEST(Archive, CodesThatCannotNameAFileAreRefused) {
 }
 
 // Memory stays bounded whatever the number of streams and day files: ten
-// thousand streams of one block each, archived within 16 MB of address
-// space, every record in a day file of its own; with the archive's index
-// kept (its database library, and rows written a batch at a time) within
-// 24 MB.
+// thousand streams of one block each, every record in a day file of its
+// own, archived within 24 MB of address space (16 MB before DRUMLIN mapped
+// the index's libraries: SQLite, libmseed and OpenSSL's libcrypto, 8 MB of
+// code), and with the archive's index kept (rows written a batch at a
+// time) within 32 MB.
 TEST(Archive, ManyStreamsInBoundedMemory) {
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::vector<YcfBlock> Blocks;
@@ -344,7 +345,7 @@ TEST(Archive, ManyStreamsInBoundedMemory) {
     SetBlockStart(H, May(1, 12, 0));
     Blocks.push_back(MakeDataBlock(H, Quiet));
   }
-  for (const auto& [Index, Limit] : {std::pair{"/index:none", "20480"}, {"", "24576"}}) {
+  for (const auto& [Index, Limit] : {std::pair{"/index:none", "24576"}, {"", "32768"}}) {
     ScratchDirectory Work;
     WriteYcfFile(Work.File("wide.YCF"), Blocks);
     std::vector<std::string> Arguments = {"wide.YCF", "/sds:arch", "/streams", "/net:XX"};
