@@ -69,7 +69,7 @@ fuzz-smoke: bootstrap
 
 # The fuzz targets run longer, FUZZ_SECONDS each.
 fuzz: fuzz-smoke
-	@for f in conversion export_parameters ctext_util; do \
+	@for f in conversion export_parameters ctext_util serve_request; do \
 	  mkdir -p $(FUZZ_DIR)/fuzz/found/$$f; \
 	  $(FUZZ_DIR)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
 	    $(FUZZ_DIR)/fuzz/found/$$f fuzz/corpus/$$f || exit 1; \

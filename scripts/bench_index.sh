@@ -20,7 +20,7 @@ export LC_ALL=C
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
 runs="${BENCH_RUNS:-5}"
-drumlin="$build/converter/driver/DRUMLIN"
+drumlin="$build/converter/program/DRUMLIN"
 msd_index="$build/index/msd_index"
 msd_plot="$build/viewer/msd_plot"
 bench="$build/bench"

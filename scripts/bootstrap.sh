@@ -12,6 +12,7 @@ packages=(
   parallel
   libfuse3-dev fuse3
   libsqlite3-dev sqlite3 libssl-dev libpq-dev postgresql postgresql-contrib python3
+  libmicrohttpd-dev nginx wrk chromium chromium-driver python3-selenium libxml2-utils curl
 )
 
 missing=()

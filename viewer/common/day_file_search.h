@@ -23,8 +23,11 @@ struct WindowStart {
   int64_t Offset = 0;     // where to start reading
   bool Searched = false;  // false: read from the start
   int HeadersRead = 0;    // record headers the search read
+  int Length = 0;         // searched: the length of every record
 };
 
 WindowStart FindWindowStart(const std::string& Path, Instant Start);
+// The same in a file open as Fd, of the size Size found when it was opened.
+WindowStart FindWindowStart(int Fd, int64_t Size, Instant Start);
 
 }  // namespace viewer

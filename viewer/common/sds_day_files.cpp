@@ -43,9 +43,10 @@ std::vector<std::string> Names(const std::string& Folder, DayFiles& Found) {
 // chooses: a literal code is looked up, a pattern matched against the
 // folder's names.
 std::vector<std::string> Codes(const std::string& Folder, const StreamPattern& P, Part Which,
-                               const std::string& Suffix, DayFiles& Found) {
+                               const std::string& Suffix, const DayFileSearch& How,
+                               DayFiles& Found) {
   std::vector<std::string> Result;
-  if (P.Literal(Which)) {
+  if (P.Literal(Which) && !How.ListEveryFolder) {
     if (IsFolder(Folder + "/" + P.Code(Which) + Suffix)) Result.push_back(P.Code(Which));
     return Result;
   }
@@ -61,10 +62,10 @@ std::vector<std::string> Codes(const std::string& Folder, const StreamPattern& P
 // Year (days since 1970).
 void AddDayFiles(const std::string& Folder, const StreamPattern& P, const std::string& Net,
                  const std::string& Sta, const std::string& Cha, int64_t Year, int64_t First,
-                 int64_t Last, DayFiles& Found) {
+                 int64_t Last, const DayFileSearch& How, DayFiles& Found) {
   const int64_t YearStart = DaysFromCivil(Year, 1, 1);
   const auto DayOfYear = [&](int64_t Day) { return static_cast<int>(Day - YearStart + 1); };
-  if (P.Literal(Part::kLocation)) {
+  if (P.Literal(Part::kLocation) && !How.ListEveryFolder) {
     for (int64_t Day = First; Day <= Last; ++Day) {
       const std::string Path =
           Folder + "/" + DayFileName(Net, Sta, P.Code(Part::kLocation), Cha, Year, DayOfYear(Day));
@@ -77,7 +78,7 @@ void AddDayFiles(const std::string& Folder, const StreamPattern& P, const std::s
   const std::string Head = Net + "." + Sta + ".";
   for (const std::string& Name : Names(Folder, Found)) {
     for (int64_t Day = First; Day <= Last; ++Day) {
-      const std::string Tail = DayFileName("", "", "", Cha, Year, DayOfYear(Day)).substr(3);
+      const std::string Tail = DayFileName("", "", "", Cha, Year, DayOfYear(Day)).substr(2);
       if (Name.size() < Head.size() + Tail.size() || !Name.starts_with(Head) ||
           !Name.ends_with(Tail))
         continue;
@@ -100,7 +101,7 @@ std::string DayFileName(const std::string& Network, const std::string& Station,
 }
 
 DayFiles FindDayFiles(const std::string& Archive, const std::vector<StreamPattern>& Chosen,
-                      Interval Window) {
+                      Interval Window, const DayFileSearch& How) {
   DayFiles Found;
   const std::vector<StreamPattern> Patterns =
       Chosen.empty() ? std::vector<StreamPattern>{*StreamPattern::Parse("*.*.*.*")} : Chosen;
@@ -113,12 +114,18 @@ DayFiles FindDayFiles(const std::string& Archive, const std::vector<StreamPatter
     const int64_t Last = std::min(LastDay, DaysFromCivil(Year + 1, 1, 1) - 1);
     const std::string YearFolder = Archive + "/" + std::to_string(Year);
     for (const StreamPattern& P : Patterns)
-      for (const std::string& Net : Codes(YearFolder, P, Part::kNetwork, "", Found)) {
+      for (const std::string& Net : Codes(YearFolder, P, Part::kNetwork, "", How, Found)) {
         const std::string NetFolder = YearFolder + "/" + Net;
-        for (const std::string& Sta : Codes(NetFolder, P, Part::kStation, "", Found)) {
+        for (const std::string& Sta : Codes(NetFolder, P, Part::kStation, "", How, Found)) {
           const std::string StaFolder = NetFolder + "/" + Sta;
-          for (const std::string& Cha : Codes(StaFolder, P, Part::kChannel, ".D", Found))
-            AddDayFiles(StaFolder + "/" + Cha + ".D", P, Net, Sta, Cha, Year, First, Last, Found);
+          for (const std::string& Cha : Codes(StaFolder, P, Part::kChannel, ".D", How, Found)) {
+            AddDayFiles(StaFolder + "/" + Cha + ".D", P, Net, Sta, Cha, Year, First, Last, How,
+                        Found);
+            if (How.MostFiles > 0 && Found.Files.size() > How.MostFiles) {
+              Found.TooMany = true;
+              return Found;
+            }
+          }
         }
       }
     First = Last + 1;

@@ -21,11 +21,25 @@ struct DayFiles {
   std::vector<std::string> Files;  // sorted by path, each once
   // Folders of the archive that could not be listed, each with the reason.
   std::vector<std::pair<std::string, std::string>> Problems;
+  // More day files than DayFileSearch::MostFiles were found: Files holds
+  // only some of them.
+  bool TooMany = false;
+};
+
+// How the day files are looked for.
+struct DayFileSearch {
+  // Every level's folder listed and its names matched, also for codes
+  // without wildcards, so that no code of a request is ever made into a
+  // path (a server's choice; the viewers look codes up by name).
+  bool ListEveryFolder = false;
+  // The search stops once it has found more day files than this (0: no
+  // limit), so that a request for too much costs little.
+  std::size_t MostFiles = 0;
 };
 
 // No patterns choose every stream.
 DayFiles FindDayFiles(const std::string& Archive, const std::vector<StreamPattern>& Chosen,
-                      Interval Window);
+                      Interval Window, const DayFileSearch& How = {});
 
 // The day file's name for a stream's day: "XX.DM01..HHZ.D.2024.122".
 std::string DayFileName(const std::string& Network, const std::string& Station,

@@ -11,6 +11,7 @@
 
 #include "common/data_choice.h"
 #include "common/record_reader.h"
+#include "common/sample_times.h"
 
 namespace viewer {
 
@@ -21,11 +22,6 @@ struct CutRecord {
   int64_t Samples = 0;
   std::string Bytes;  // the record as it was read
 };
-
-// True when a sample of the record lies in [Window.Start, Window.End).
-// Sample i of a record starting at S with rate R lies at
-// S + round(i * 1e6 / R) microseconds.
-bool HoldsSampleIn(const MSRecord& R, Interval Window);
 
 std::vector<CutRecord> CutRecords(const std::vector<FileToRead>& Files,
                                   const std::vector<StreamPattern>& Chosen, Interval Window,

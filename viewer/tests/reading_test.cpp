@@ -145,6 +145,7 @@ TEST(DayFiles, AreTheWindowsDaysAndTheDayBeforeOfTheChosenStreams) {
       {{"XX.DM0?.*.HHZ"},
        NewYear,
        {{0, 2024, 366}, {2, 2024, 366}, {3, 2024, 366}, {0, 2025, 1}, {2, 2025, 1}, {3, 2025, 1}}},
+      {{"XX.DM01.0?.HHZ"}, NewYear, {{2, 2024, 366}, {2, 2025, 1}}},
       {{"YY.DM01..HHZ", "XX.DM01..BHZ"},
        TwoDays,
        {{5, 2024, 366}, {5, 2025, 1}, {5, 2025, 2}, {4, 2024, 366}, {4, 2025, 1}, {4, 2025, 2}}},
@@ -161,9 +162,17 @@ TEST(DayFiles, AreTheWindowsDaysAndTheDayBeforeOfTheChosenStreams) {
     const DayFiles Found = FindDayFiles(Archive, Chosen, C.Window);
     EXPECT_EQ(Found.Files, Want) << C.Patterns[0];
     EXPECT_TRUE(Found.Problems.empty());
+    // A server's search lists every folder and finds the same.
+    EXPECT_EQ(FindDayFiles(Archive, Chosen, C.Window, {.ListEveryFolder = true}).Files, Want)
+        << C.Patterns[0];
   }
   // No choice: every stream of the window's days.
   EXPECT_EQ(FindDayFiles(Archive, {}, NewYear).Files.size(), 2 * Streams.size());
+  // A search that finds more than its limit stops and says so.
+  const DayFiles Limited = FindDayFiles(Archive, {}, TwoDays, {.MostFiles = 4});
+  EXPECT_TRUE(Limited.TooMany);
+  EXPECT_LE(Limited.Files.size(), 5u);
+  EXPECT_FALSE(FindDayFiles(Archive, {}, TwoDays, {.MostFiles = 18}).TooMany);
 }
 
 // A day file of 512-byte records at 10 samples per second from midnight.
