@@ -9,6 +9,7 @@
 #include "index/index_reader.h"
 #include "index/index_schema.h"
 #include "index/index_writer.h"
+#include "real_recordings.h"
 #include "testsupport/files.h"
 #include "testsupport/scratch_directory.h"
 
@@ -50,6 +51,7 @@ void IndexFiles(const std::string& Db, const std::string& Archive,
 }
 
 TEST(IndexRows, AreTheFieldIndexersRows) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   const auto Expected = ExampleRows();
   ASSERT_EQ(Expected.size(), 3u);
   drumlin::test::ScratchDirectory Scratch;
@@ -108,6 +110,7 @@ TEST(IndexRows, AreTheFieldIndexersRows) {
 class IndexReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_REAL_RECORDINGS();
     IndexFiles(Scratch.File("timeseries.sqlite"), std::string(REALDATA_DIR) + "/",
                {"CH.BALST..LHE.D.2025.314", "gaps.mseed",
                 "tsindex/IU/2018/001/"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "real_recordings.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/scratch_directory.h"
@@ -48,6 +49,7 @@ void MakeArchive(const ScratchDirectory& Work) {
 }
 
 TEST(MsdIndex, IndexesAnArchiveOfOtherWritersAndReadsOnlyWhatChanged) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   ScratchDirectory Work;
   MakeArchive(Work);
   const ProgramRun First = MsdIndex("sds", Work);
@@ -94,6 +96,7 @@ TEST(MsdIndex, IndexesAnArchiveOfOtherWritersAndReadsOnlyWhatChanged) {
 // On a terminal (script(1) gives it one) a progress line counts the day
 // files read and is cleared at the end; elsewhere there is none.
 TEST(MsdIndex, ShowsItsProgressOnATerminalOnly) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   ScratchDirectory Work;
   MakeArchive(Work);
   if (RunShell("command -v script", "/").Status != 0) GTEST_SKIP() << "no script(1) here";
@@ -110,6 +113,7 @@ TEST(MsdIndex, ShowsItsProgressOnATerminalOnly) {
 }
 
 TEST(MsdIndex, NamesWhatIsNoMiniseedOrCutShortAndIndexesTheRest) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   ScratchDirectory Work;
   fs::create_directories(Work.File("sds/2015/NL/HGN/BHZ.D"));
   fs::copy_file(kReal + "brokenlastrecord.mseed",
@@ -127,6 +131,7 @@ TEST(MsdIndex, NamesWhatIsNoMiniseedOrCutShortAndIndexesTheRest) {
 }
 
 TEST(MsdIndex, StreamsAtAGlanceAndAMonitoringCheck) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   ScratchDirectory Work;
   MakeArchive(Work);
   ASSERT_EQ(MsdIndex("-q sds", Work).Status, 0);
@@ -145,6 +150,7 @@ TEST(MsdIndex, StreamsAtAGlanceAndAMonitoringCheck) {
 }
 
 TEST(MsdIndex, RebuildsADamagedIndexAndRefusesBadCommandLines) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   ScratchDirectory Work;
   MakeArchive(Work);
   drumlin::test::WriteWholeFile(Work.File("sds/timeseries.sqlite"), std::string(9000, '#'));

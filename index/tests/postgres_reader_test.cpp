@@ -12,6 +12,7 @@
 #include "index/index_reader.h"
 #include "index/index_schema.h"
 #include "index/index_writer.h"
+#include "real_recordings.h"
 #include "testsupport/program_run.h"
 #include "testsupport/scratch_directory.h"
 
@@ -65,6 +66,7 @@ std::string Everything(IndexReader& Reader) {
 }
 
 TEST(PostgresIndex, ReadsAsTheSqliteIndexReads) {
+  SKIP_WITHOUT_REAL_RECORDINGS();
   char Folder[] = "/tmp/seismo-pg-XXXXXX";
   ASSERT_NE(::mkdtemp(Folder), nullptr);
   ::chmod(Folder, 0755);
