@@ -13,11 +13,12 @@ if ! command -v "$CLANG_FORMAT" >/dev/null; then
   exit 2
 fi
 
-# The sources under version control; in a copy without git, those found
+# The sources under version control and the new ones beside them (not yet
+# added, not ignored); in a copy without git, those found
 # outside the build folders.
 sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z -- '*.c' '*.cpp' '*.h'
+    git ls-files -z --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h'
   else
     find . \( -name 'build*' -prune \) -o \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) \
       -type f -print0

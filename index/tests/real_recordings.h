@@ -7,6 +7,6 @@
 
 #include <filesystem>
 
-#define SKIP_WITHOUT_REAL_RECORDINGS()             \
+#define SKIP_WITHOUT_REAL_RECORDINGS()              \
   if (!std::filesystem::is_directory(REALDATA_DIR)) \
   GTEST_SKIP() << "no real recordings at " << REALDATA_DIR
