@@ -8,6 +8,7 @@
 
 #include "index/index_reader.h"
 #include "index/index_schema.h"
+#include "index/md5_lanes.h"
 
 namespace tsindex {
 
@@ -57,11 +58,29 @@ IndexKeeper::~IndexKeeper() {
 void IndexKeeper::Fail(const std::string& Why) {
   if (Problem_.empty()) Problem_ = Why;
   Writer_.reset();
+  for (const DayFileToRead& F : Group_) ::close(F.Fd);
+  Group_.clear();
   try {
     Workers_.Take();
   } catch (...) {
   }
+  Submitted_ = 0;
   Marked_.clear();
+}
+
+void IndexKeeper::SubmitGroup() {
+  if (Group_.empty()) return;
+  Submitted_ += Group_.size();
+  Workers_.Submit([Archive = Writer_->Archive(), Files = std::move(Group_)] {
+    struct Closing {
+      const std::vector<DayFileToRead>& Files;
+      ~Closing() {
+        for (const DayFileToRead& F : Files) ::close(F.Fd);
+      }
+    } Closed{Files};
+    return ComputeRows(Archive, Files, nullptr);
+  });
+  Group_.clear();
 }
 
 void IndexKeeper::WillChange(const std::vector<std::string>& DayFiles) {
@@ -98,15 +117,11 @@ void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::Day
       std::erase(Marked_, DayFile);
       return;
     }
-    Workers_.Submit(
-        [Archive = Writer_->Archive(), DayFile, Held, Stamp, Continued = std::move(Continued)] {
-          ComputedFile Rows = ComputeRows(Archive, DayFile, Held, Stamp, Continued, nullptr);
-          ::close(Held);
-          return Rows;
-        });
+    Group_.push_back({DayFile, Held, Stamp, std::move(Continued)});
+    if (Group_.size() >= static_cast<std::size_t>(kMd5Lanes)) SubmitGroup();
     // A commit of many day files writes their rows a batch at a time, so
     // that memory stays bounded.
-    if (Workers_.Pending() >= kBatch) Flush(false);
+    if (Submitted_ + Group_.size() >= kBatch) Flush(false);
   } catch (const IndexError& Error) {
     Fail(Error.what());
   }
@@ -122,7 +137,9 @@ void IndexKeeper::CommitDone() {
 
 void IndexKeeper::Flush(bool Whole) {
   if (!Writer_) return;
+  SubmitGroup();
   const std::vector<ComputedFile> Computed = Workers_.Take();
+  Submitted_ = 0;
   if (Computed.empty() && Marked_.empty()) return;
   // A day file changed again since its rows were computed is left to the
   // run that changed it; it marked the day file itself.

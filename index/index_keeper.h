@@ -51,6 +51,8 @@ class IndexKeeper : public drumlin::ArchiveIndex {
   // Writes the rows computed; Whole: at the end of a commit, removing
   // every mark of it.
   void Flush(bool Whole);
+  // Gives the day files told of to the workers, as one group.
+  void SubmitGroup();
 
   std::string Archive_, Location_;
   std::unique_ptr<IndexWriter> Writer_;
@@ -60,6 +62,11 @@ class IndexKeeper : public drumlin::ArchiveIndex {
   bool MadeAnew_ = false;
   std::vector<std::string> Marked_;
   RowWorkers Workers_;
+  // Day files told of and not yet given to the workers, each through a
+  // descriptor that holds its lock: a group's sections are hashed side by
+  // side.
+  std::vector<DayFileToRead> Group_;
+  std::size_t Submitted_ = 0;  // day files given to the workers, their rows not yet written
 };
 
 }  // namespace tsindex

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "index/index_schema.h"
+#include "index/md5_lanes.h"
 #include "index/row_workers.h"
 
 namespace tsindex {
@@ -96,24 +97,34 @@ std::unordered_map<std::string, FileStamp> IndexedStamps(Database& Db) {
   return Stamps;
 }
 
-// Reads FileName held still: a file gone meanwhile gives no rows; one
-// that cannot be read is told and its rows stay as they are. Reads the
-// day file only, so that day files are read on several threads at once.
-ComputedFile ReadHeld(const std::string& Archive, const std::string& FileName,
-                      const viewer::ProblemReport& Report) {
-  DayFileHold Hold;
-  const std::string Path = Archive + FileName;
-  ComputedFile Result;
-  Result.FileName = FileName;
-  switch (Hold.Take(Path, true)) {
-    case DayFileHold::Outcome::Held:
-      return ComputeRows(Archive, FileName, Hold.Fd(), StampOf(Hold.Info()), std::nullopt, Report);
-    case DayFileHold::Outcome::Missing: return Result;
-    default:
-      if (Report) Report(Path, "cannot be read: " + Hold.Problem());
-      Result.Unread = true;
-      return Result;
+// Reads Names held still, all at once so that their sections are hashed
+// side by side: a file gone meanwhile gives no rows; one that cannot be
+// read is told and its rows stay as they are. Reads the day files only, so
+// that groups are read on several threads at once.
+std::vector<ComputedFile> ReadHeld(const std::string& Archive,
+                                   const std::vector<std::string>& Names,
+                                   const viewer::ProblemReport& Report) {
+  std::vector<DayFileHold> Holds(Names.size());
+  std::vector<ComputedFile> Results(Names.size());
+  std::vector<DayFileToRead> Held;
+  std::vector<std::size_t> HeldAt;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    const std::string Path = Archive + Names[I];
+    Results[I].FileName = Names[I];
+    switch (Holds[I].Take(Path, true)) {
+      case DayFileHold::Outcome::Held:
+        Held.push_back({Names[I], Holds[I].Fd(), StampOf(Holds[I].Info()), std::nullopt});
+        HeldAt.push_back(I);
+        break;
+      case DayFileHold::Outcome::Missing: break;
+      default:
+        if (Report) Report(Path, "cannot be read: " + Holds[I].Problem());
+        Results[I].Unread = true;
+    }
   }
+  std::vector<ComputedFile> Computed = ComputeRows(Archive, Held, Report);
+  for (std::size_t I = 0; I < Computed.size(); ++I) Results[HeldAt[I]] = std::move(Computed[I]);
+  return Results;
 }
 
 }  // namespace
@@ -186,11 +197,13 @@ UpdateCounts UpdateIndex(IndexWriter& Writer, const viewer::ProblemReport& Repor
     WriteBatch();
   };
   const int64_t Of = static_cast<int64_t>(ToRead.size());
-  for (std::size_t I = 0; I < ToRead.size(); ++I) {
+  for (std::size_t I = 0; I < ToRead.size(); I += kMd5Lanes) {
     if (Tell) Tell(static_cast<int64_t>(I), Of);
-    Workers.Submit(
-        [&Writer, Name = ToRead[I], &Told] { return ReadHeld(Writer.Archive(), Name, Told); });
-    if (Workers.Pending() >= kFilesPerBatch) TakeRead();
+    const std::vector<std::string> Group(
+        ToRead.begin() + static_cast<std::ptrdiff_t>(I),
+        ToRead.begin() + static_cast<std::ptrdiff_t>(std::min(I + kMd5Lanes, ToRead.size())));
+    Workers.Submit([&Writer, Group, &Told] { return ReadHeld(Writer.Archive(), Group, Told); });
+    if (Workers.Pending() * kMd5Lanes >= kFilesPerBatch) TakeRead();
   }
   TakeRead();
   WriteBatch();

@@ -144,27 +144,46 @@ std::optional<RowsToContinue> IndexWriter::ContinuationOf(const std::string& Fil
   return Found;
 }
 
+std::vector<ComputedFile> ComputeRows(const std::string& Archive,
+                                      const std::vector<DayFileToRead>& Files,
+                                      const viewer::ProblemReport& Report) {
+  std::vector<ComputedFile> Results(Files.size());
+  std::vector<RowsToHash> Hashing;
+  for (std::size_t I = 0; I < Files.size(); ++I) {
+    const DayFileToRead& F = Files[I];
+    ComputedFile& Result = Results[I];
+    Result.FileName = F.FileName;
+    Result.Stamp = F.Stamp;
+    Result.Scanned = Now();
+    const std::string ReadPath = "/proc/self/fd/" + std::to_string(F.Fd);
+    // Problems are told of the day file, not of the descriptor it is read by.
+    const std::string Path = Archive + F.FileName;
+    const viewer::ProblemReport Named = [&](const std::string&, const std::string& Reason) {
+      if (Report) Report(Path, Reason);
+    };
+    if (F.Continued) {
+      const RowsToContinue& Continued = *F.Continued;
+      const int64_t From = Continued.Last.ByteOffset + Continued.Last.Bytes;
+      Result.Rows = ScanFile(ReadPath, F.FileName, From, &Continued.Last, Continued.Tail, Named);
+      if (!Result.Rows.Rows.empty()) Result.ReplacedFrom = Result.Rows.Rows.front().ByteOffset;
+    } else {
+      Result.Rows = ScanFile(ReadPath, F.FileName, 0, nullptr, {}, Named);
+    }
+    Hashing.push_back({&Result.Rows, F.Fd});
+  }
+  HashRows(Hashing);
+  for (std::size_t I = 0; I < Files.size(); ++I) {
+    if (!Hashing[I].Failed) continue;
+    if (Report) Report(Archive + Files[I].FileName, "cannot be read again for its MD5");
+    Results[I].Unread = true;
+  }
+  return Results;
+}
+
 ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
                          const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,
                          const viewer::ProblemReport& Report) {
-  ComputedFile Result;
-  Result.FileName = FileName;
-  Result.Stamp = Stamp;
-  Result.Scanned = Now();
-  const std::string ReadPath = "/proc/self/fd/" + std::to_string(Fd);
-  // Problems are told of the day file, not of the descriptor it is read by.
-  const std::string Path = Archive + FileName;
-  const viewer::ProblemReport Named = [&](const std::string&, const std::string& Reason) {
-    if (Report) Report(Path, Reason);
-  };
-  if (Continued) {
-    const int64_t From = Continued->Last.ByteOffset + Continued->Last.Bytes;
-    Result.Rows = ScanFile(ReadPath, FileName, From, &Continued->Last, Continued->Tail, Named);
-    if (!Result.Rows.Rows.empty()) Result.ReplacedFrom = Result.Rows.Rows.front().ByteOffset;
-    return Result;
-  }
-  Result.Rows = ScanFile(ReadPath, FileName, 0, nullptr, {}, Named);
-  return Result;
+  return std::move(ComputeRows(Archive, {{FileName, Fd, Stamp, Continued}}, Report).front());
 }
 
 ComputedFile IndexWriter::Compute(const std::string& FileName, int Fd, const FileStamp& Stamp,

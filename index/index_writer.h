@@ -43,10 +43,24 @@ struct RowsToContinue {
   std::string Tail;
 };
 
-// The rows of the day file FileName (below Archive, ending in '/') as it is
-// through Fd (held still by the caller's lock, Stamp its size and time):
-// from Continued's last row on, where given, else the whole file. Reads the day file only, never
-// the index, so that day files may be read on several threads at once.
+// A day file whose rows are to be computed: FileName (below the archive's
+// folder) as it is through Fd, held still by the caller's lock, Stamp its
+// size and time; from Continued's last row on, where given, else the whole
+// file.
+struct DayFileToRead {
+  std::string FileName;
+  int Fd = -1;
+  FileStamp Stamp;
+  std::optional<RowsToContinue> Continued;
+};
+
+// The rows of Files (below Archive, ending in '/'), in their order: their
+// sections hashed side by side. Reads the day files only, never the index,
+// so that day files may be read on several threads at once.
+std::vector<ComputedFile> ComputeRows(const std::string& Archive,
+                                      const std::vector<DayFileToRead>& Files,
+                                      const viewer::ProblemReport& Report);
+// The rows of one day file.
 ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
                          const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,
                          const viewer::ProblemReport& Report);

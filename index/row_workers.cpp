@@ -45,7 +45,7 @@ void RowWorkers::Start() {
 
 void RowWorkers::Serve() {
   for (;;) {
-    std::packaged_task<ComputedFile()> Task;
+    std::packaged_task<std::vector<ComputedFile>()> Task;
     {
       std::unique_lock<std::mutex> Hold(Lock_);
       Wake_.wait(Hold, [this] { return Stopping_ || !Queue_.empty(); });
@@ -57,9 +57,9 @@ void RowWorkers::Serve() {
   }
 }
 
-void RowWorkers::Submit(std::function<ComputedFile()> Work) {
+void RowWorkers::Submit(std::function<std::vector<ComputedFile>()> Work) {
   if (!Started_) Start();
-  std::packaged_task<ComputedFile()> Task(std::move(Work));
+  std::packaged_task<std::vector<ComputedFile>()> Task(std::move(Work));
   Results_.push_back(Task.get_future());
   if (Threads_.empty()) {
     Task();
@@ -74,9 +74,10 @@ void RowWorkers::Submit(std::function<ComputedFile()> Work) {
 
 std::vector<ComputedFile> RowWorkers::Take() {
   std::vector<ComputedFile> Done;
-  std::vector<std::future<ComputedFile>> Waiting;
+  std::vector<std::future<std::vector<ComputedFile>>> Waiting;
   Waiting.swap(Results_);
-  for (std::future<ComputedFile>& Result : Waiting) Done.push_back(Result.get());
+  for (std::future<std::vector<ComputedFile>>& Result : Waiting)
+    for (ComputedFile& F : Result.get()) Done.push_back(std::move(F));
   return Done;
 }
 

@@ -1,6 +1,7 @@
 // Day files' rows computed on the machine's other cores while the caller
 // goes on: the MD5 of every byte is the dear part of keeping the index, and
-// the day files of a commit are independent of each other. At most as many
+// the day files of a commit are independent of each other. A piece of work
+// is a group of day files, whose sections are hashed side by side. At most as many
 // threads as the machine has cores (two at most, so that a run leaves room
 // for its other work), made when first needed with small stacks and no heap
 // arenas of their own (a run's address space stays small); where none can be made, the work is done
@@ -29,11 +30,12 @@ class RowWorkers {
   RowWorkers(const RowWorkers&) = delete;
   RowWorkers& operator=(const RowWorkers&) = delete;
 
-  // Queues Work; its result is taken with Take, in the order submitted.
-  void Submit(std::function<ComputedFile()> Work);
+  // Queues Work; its results are taken with Take, in the order submitted.
+  void Submit(std::function<std::vector<ComputedFile>()> Work);
   // The results of everything submitted, waiting for what is under way.
   // Raises what a piece of work raised.
   std::vector<ComputedFile> Take();
+  // Pieces of work submitted and not yet taken.
   std::size_t Pending() const { return Results_.size(); }
 
  private:
@@ -45,9 +47,9 @@ class RowWorkers {
   bool Started_ = false;
   std::mutex Lock_;
   std::condition_variable Wake_;
-  std::deque<std::packaged_task<ComputedFile()>> Queue_;
+  std::deque<std::packaged_task<std::vector<ComputedFile>()>> Queue_;
   bool Stopping_ = false;
-  std::vector<std::future<ComputedFile>> Results_;
+  std::vector<std::future<std::vector<ComputedFile>>> Results_;
 };
 
 }  // namespace tsindex

@@ -1,14 +1,10 @@
 #include "index/section_scan.h"
 
-// OpenSSL's MD5 (its assembly, twice as fast as the alternatives here)
-// through its plain calls, whose state can be kept and continued.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
-
 #include <cmath>
 #include <cstring>
 
 #include "common/stream_codes.h"
+#include "index/range_hashes.h"
 
 namespace tsindex {
 
@@ -23,16 +19,6 @@ int64_t HourOf(Instant T) { return T / kHour - ((T % kHour != 0) && T < 0); }
 
 Instant Periods(double Count, double Rate) {
   return static_cast<Instant>(std::llround(Count * 1e6 / Rate));
-}
-
-std::string Hex(const uint8_t* Bytes, std::size_t Count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string Text;
-  for (std::size_t I = 0; I < Count; ++I) {
-    Text += kDigits[Bytes[I] >> 4];
-    Text += kDigits[Bytes[I] & 15];
-  }
-  return Text;
 }
 
 // A section being read: its row and what continues it.
@@ -51,6 +37,7 @@ class Section {
     Row_.Start = R.starttime;
     Row_.End = R.starttime;
     MD5_Init(&Md5_);
+    HashFrom_ = Offset;
     Open_ = true;
     Spanning_ = false;
     LastHour_ = INT64_MIN;
@@ -66,6 +53,7 @@ class Section {
     Row_ = Last;
     std::memcpy(&Md5_, Tail.data() + Mark, sizeof Md5_);
     std::memcpy(&NextStart_, Tail.data() + Mark + sizeof Md5_, sizeof NextStart_);
+    HashFrom_ = Last.ByteOffset + Last.Bytes;
     Spanning_ = Tail.back() == 1 && !Row_.TimeSpans.empty();
     LastHour_ = Row_.TimeIndex.empty() ? INT64_MIN : HourOf(Row_.TimeIndex.back().Start);
     Open_ = true;
@@ -83,7 +71,6 @@ class Section {
   }
 
   void Add(const MSRecord& R, int64_t Offset) {
-    MD5_Update(&Md5_, R.record, static_cast<std::size_t>(R.reclen));
     Row_.Bytes += R.reclen;
     const int64_t Hour = HourOf(R.starttime);
     if (Row_.TimeIndex.empty() || Hour > LastHour_) {
@@ -110,23 +97,19 @@ class Section {
     NextStart_ = Last + Periods(1, R.samprate);
   }
 
-  // The finished row; Tail gets what continues it.
-  IndexRow Close(std::string& Tail) {
-    Tail.assign(kTailMark);
-    Tail.append(reinterpret_cast<const char*>(&Md5_), sizeof Md5_);
-    Tail.append(reinterpret_cast<const char*>(&NextStart_), sizeof NextStart_);
-    Tail.push_back(Spanning_ ? 1 : 0);
-    MD5_CTX Copy = Md5_;
-    uint8_t Digest[MD5_DIGEST_LENGTH];
-    MD5_Final(Digest, &Copy);
-    Row_.Hash = Hex(Digest, sizeof Digest);
+  // Puts the finished row into Rows, its MD5 to be taken.
+  void Close(FileRows& Rows) {
+    Rows.Hashing.push_back({Md5_, HashFrom_});
+    Rows.TailAfterState.assign(reinterpret_cast<const char*>(&NextStart_), sizeof NextStart_);
+    Rows.TailAfterState.push_back(Spanning_ ? 1 : 0);
+    Rows.Rows.push_back(std::move(Row_));
     Open_ = false;
-    return std::move(Row_);
   }
 
  private:
   IndexRow Row_;
-  MD5_CTX Md5_{};
+  MD5_CTX Md5_{};  // the MD5 state at HashFrom_
+  int64_t HashFrom_ = 0;
   Instant NextStart_ = 0;  // where the next record is due
   int64_t LastHour_ = INT64_MIN;
   bool Spanning_ = false;  // the last span may go on
@@ -144,19 +127,45 @@ FileRows ScanFile(const std::string& ReadPath, const std::string& FileName, int6
       (Continued->ByteOffset + Continued->Bytes != From || !Current.Resume(*Continued, Tail)))
     return ScanFile(ReadPath, FileName, 0, nullptr, {}, Report);
   viewer::RecordReader Reader(ReadPath, Report, From);
-  std::string Ignored;
   while (Reader.Next()) {
     const MSRecord& R = Reader.Header();
     if (!Current.Continues(R, Reader.Offset())) {
-      if (Current.Open()) Result.Rows.push_back(Current.Close(Ignored));
+      if (Current.Open()) Current.Close(Result);
       Current.Begin(R, FileName, Reader.Offset());
     }
     Current.Add(R, Reader.Offset());
   }
-  if (Current.Open()) Result.Rows.push_back(Current.Close(Result.Tail));
+  if (Current.Open()) Current.Close(Result);
   Result.End = Reader.End();
   Result.HadProblem = Reader.HadProblem();
   return Result;
+}
+
+void HashRows(std::vector<RowsToHash>& Files) {
+  std::vector<HashRange> Ranges;
+  for (RowsToHash& F : Files)
+    for (std::size_t I = 0; I < F.Rows->Rows.size(); ++I) {
+      const IndexRow& Row = F.Rows->Rows[I];
+      Ranges.push_back(
+          {F.Fd, F.Rows->Hashing[I].From, Row.ByteOffset + Row.Bytes, &F.Rows->Hashing[I].State});
+    }
+  HashRanges(Ranges);
+  std::size_t Next = 0;
+  for (RowsToHash& F : Files) {
+    FileRows& Rows = *F.Rows;
+    for (std::size_t I = 0; I < Rows.Rows.size(); ++I) {
+      F.Failed = F.Failed || Ranges[Next++].Failed;
+      Rows.Rows[I].Hash = Md5Hex(Rows.Hashing[I].State);
+    }
+    if (!Rows.Rows.empty()) {
+      const MD5_CTX& Last = Rows.Hashing.back().State;
+      Rows.Tail.assign(kTailMark);
+      Rows.Tail.append(reinterpret_cast<const char*>(&Last), sizeof Last);
+      Rows.Tail += Rows.TailAfterState;
+    }
+    Rows.Hashing.clear();
+    Rows.TailAfterState.clear();
+  }
 }
 
 }  // namespace tsindex
