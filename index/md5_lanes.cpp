@@ -8,7 +8,25 @@ namespace tsindex {
 
 namespace {
 
-typedef uint32_t Lanes __attribute__((vector_size(4 * kMd5Lanes)));
+// Vectors of Width lanes of 32 bits, the compiler's.
+template <int Width>
+struct VectorOf;
+template <>
+struct VectorOf<4> {
+  typedef uint32_t Type __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<8> {
+  typedef uint32_t Type __attribute__((vector_size(32)));
+};
+template <>
+struct VectorOf<16> {
+  typedef uint32_t Type __attribute__((vector_size(64)));
+};
+template <int Width>
+using Lanes = typename VectorOf<Width>::Type;
+using Lanes16 = Lanes<16>;
+static_assert(sizeof(Lanes16) == 64 && sizeof(Lanes<4>) == 16);
 
 // The sine constants and the left rotations of the 64 steps.
 constexpr uint32_t kSine[64] = {
@@ -37,18 +55,18 @@ constexpr int WordOf(int Step) {
 // and Row + Span trade their Span-wide blocks of words, so that after the
 // steps of Span 1, 2, 4 and 8 word W of row R stands at word R of row W.
 template <int Span, std::size_t... Word>
-[[gnu::always_inline]] inline void Trade(Lanes& Low, Lanes& High, std::index_sequence<Word...>) {
-  const Lanes NewLow =
+[[gnu::always_inline]] inline void Trade(Lanes16& Low, Lanes16& High,
+                                         std::index_sequence<Word...>) {
+  const Lanes16 NewLow =
       __builtin_shufflevector(Low, High, ((Word & Span) == 0 ? Word : 16 + Word - Span)...);
   High = __builtin_shufflevector(Low, High, ((Word & Span) == 0 ? Word + Span : 16 + Word)...);
   Low = NewLow;
 }
 
 template <int Span>
-[[gnu::always_inline]] inline void TradeAll(Lanes (&Rows)[kMd5Lanes]) {
-  for (int Row = 0; Row < kMd5Lanes; ++Row)
-    if ((Row & Span) == 0)
-      Trade<Span>(Rows[Row], Rows[Row + Span], std::make_index_sequence<kMd5Lanes>{});
+[[gnu::always_inline]] inline void TradeAll(Lanes16 (&Rows)[16]) {
+  for (int Row = 0; Row < 16; ++Row)
+    if ((Row & Span) == 0) Trade<Span>(Rows[Row], Rows[Row + Span], std::make_index_sequence<16>{});
 }
 
 uint32_t LittleEndianWord(const uint8_t* At) {
@@ -56,45 +74,45 @@ uint32_t LittleEndianWord(const uint8_t* At) {
          static_cast<uint32_t>(At[2]) << 16 | static_cast<uint32_t>(At[3]) << 24;
 }
 
-// One block of every lane: its sixteen words, word by word across the
-// lanes, so that a word of all lanes is one vector. Vectors of sixteen
-// words that the processor shuffles in one step are transposed in four
-// steps; narrower ones word by word.
-template <bool Shuffled>
+// One block of each of the first Width lanes: its sixteen words, word by
+// word across the lanes, so that a word of all lanes is one vector.
+// Sixteen lanes whose vectors the processor shuffles in one step are
+// transposed in four steps; others word by word.
+template <int Width, bool Shuffled>
 [[gnu::always_inline]] inline void Transpose(const uint8_t* const (&Blocks)[kMd5Lanes],
-                                             std::size_t Block, Lanes (&Message)[16]) {
-  if constexpr (!Shuffled) {
-    alignas(64) uint32_t Words[16][kMd5Lanes];
-    for (int Lane = 0; Lane < kMd5Lanes; ++Lane)
+                                             std::size_t Block, Lanes<Width> (&Message)[16]) {
+  if constexpr (Shuffled && Width == 16) {
+    for (int Lane = 0; Lane < 16; ++Lane) {
+      if (!Blocks[Lane]) {
+        Message[Lane] = Lanes16{};
+        continue;
+      }
+      std::memcpy(&Message[Lane], Blocks[Lane] + 64 * Block, sizeof(Lanes16));
+      // MD5 reads its words little-endian.
+      if constexpr (std::endian::native == std::endian::big)
+        for (int Word = 0; Word < 16; ++Word)
+          Message[Lane][Word] = __builtin_bswap32(Message[Lane][Word]);
+    }
+    TradeAll<1>(Message);
+    TradeAll<2>(Message);
+    TradeAll<4>(Message);
+    TradeAll<8>(Message);
+  } else {
+    alignas(64) uint32_t Words[16][static_cast<std::size_t>(Width)];
+    for (int Lane = 0; Lane < Width; ++Lane)
       for (int Word = 0; Word < 16; ++Word)
         Words[Word][Lane] =
             Blocks[Lane] ? LittleEndianWord(Blocks[Lane] + 64 * Block + 4 * Word) : 0;
     std::memcpy(Message, Words, sizeof Words);
-    return;
   }
-  for (int Lane = 0; Lane < kMd5Lanes; ++Lane) {
-    if (!Blocks[Lane]) {
-      Message[Lane] = Lanes{};
-      continue;
-    }
-    std::memcpy(&Message[Lane], Blocks[Lane] + 64 * Block, sizeof(Lanes));
-    if constexpr (std::endian::native == std::endian::big)
-      for (int Word = 0; Word < 16; ++Word)
-        Message[Lane][Word] = __builtin_bswap32(Message[Lane][Word]);
-  }
-  TradeAll<1>(Message);
-  TradeAll<2>(Message);
-  TradeAll<4>(Message);
-  TradeAll<8>(Message);
 }
 
-// The compression of every block, inlined into each width's function so
-// that the compiler builds its vectors for that width.
-template <int Step>
-[[gnu::always_inline]] inline void Steps(Lanes& A, Lanes& B, Lanes& C, Lanes& D,
-                                         const Lanes (&Message)[16]) {
+// The 64 steps of one block.
+template <int Step, typename Vector>
+[[gnu::always_inline]] inline void Steps(Vector& A, Vector& B, Vector& C, Vector& D,
+                                         const Vector (&Message)[16]) {
   if constexpr (Step < 64) {
-    Lanes Mixed;
+    Vector Mixed;
     if constexpr (Step < 16)
       Mixed = D ^ (B & (C ^ D));
     else if constexpr (Step < 32)
@@ -103,7 +121,7 @@ template <int Step>
       Mixed = B ^ C ^ D;
     else
       Mixed = C ^ (B | ~D);
-    const Lanes Sum = Mixed + (A + Message[WordOf(Step)] + kSine[Step]);
+    const Vector Sum = Mixed + (A + Message[WordOf(Step)] + kSine[Step]);
     A = D;
     D = C;
     C = B;
@@ -112,19 +130,21 @@ template <int Step>
   }
 }
 
-template <bool Shuffled>
+// The blocks of the first Width lanes.
+template <int Width, bool Shuffled>
 [[gnu::always_inline]] inline void CompressBlocks(Md5LaneWords& Words,
                                                   const uint8_t* const (&Blocks)[kMd5Lanes],
                                                   std::size_t Count) {
-  Lanes A, B, C, D;
+  using Vector = Lanes<Width>;
+  Vector A, B, C, D;
   std::memcpy(&A, Words.A, sizeof A);
   std::memcpy(&B, Words.B, sizeof B);
   std::memcpy(&C, Words.C, sizeof C);
   std::memcpy(&D, Words.D, sizeof D);
-  Lanes Message[16];
+  Vector Message[16];
   for (std::size_t Block = 0; Block < Count; ++Block) {
-    Transpose<Shuffled>(Blocks, Block, Message);
-    Lanes NextA = A, NextB = B, NextC = C, NextD = D;
+    Transpose<Width, Shuffled>(Blocks, Block, Message);
+    Vector NextA = A, NextB = B, NextC = C, NextD = D;
     Steps<0>(NextA, NextB, NextC, NextD, Message);
     A += NextA;
     B += NextB;
@@ -137,9 +157,28 @@ template <bool Shuffled>
   std::memcpy(Words.D, &D, sizeof D);
 }
 
+// The compression of every block, inlined into each instruction set's
+// function so that the compiler builds its vectors for that set: only as
+// many lanes as reach the last busy one (4, 8 or 16), since each step of
+// the chain takes as long for four lanes as for sixteen but costs less.
+template <bool Shuffled>
+[[gnu::always_inline]] inline void CompressBusy(Md5LaneWords& Words,
+                                                const uint8_t* const (&Blocks)[kMd5Lanes],
+                                                std::size_t Count) {
+  int Last = 0;
+  for (int Lane = 0; Lane < kMd5Lanes; ++Lane)
+    if (Blocks[Lane]) Last = Lane;
+  if (Last < 4)
+    CompressBlocks<4, false>(Words, Blocks, Count);
+  else if (Last < 8)
+    CompressBlocks<8, false>(Words, Blocks, Count);
+  else
+    CompressBlocks<16, Shuffled>(Words, Blocks, Count);
+}
+
 void CompressSse2(Md5LaneWords& Words, const uint8_t* const (&Blocks)[kMd5Lanes],
                   std::size_t Count) {
-  CompressBlocks<false>(Words, Blocks, Count);
+  CompressBusy<false>(Words, Blocks, Count);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -147,13 +186,13 @@ void CompressSse2(Md5LaneWords& Words, const uint8_t* const (&Blocks)[kMd5Lanes]
 __attribute__((target("avx2"))) void CompressAvx2(Md5LaneWords& Words,
                                                   const uint8_t* const (&Blocks)[kMd5Lanes],
                                                   std::size_t Count) {
-  CompressBlocks<false>(Words, Blocks, Count);
+  CompressBusy<false>(Words, Blocks, Count);
 }
 
-__attribute__((target("avx512f"))) void CompressAvx512(Md5LaneWords& Words,
-                                                       const uint8_t* const (&Blocks)[kMd5Lanes],
-                                                       std::size_t Count) {
-  CompressBlocks<true>(Words, Blocks, Count);
+// AVX-512's rotations and three-way logic also on the shorter vectors.
+__attribute__((target("avx512f,avx512vl"))) void CompressAvx512(
+    Md5LaneWords& Words, const uint8_t* const (&Blocks)[kMd5Lanes], std::size_t Count) {
+  CompressBusy<true>(Words, Blocks, Count);
 }
 #endif
 
@@ -165,7 +204,8 @@ bool Md5VectorsRun(Md5Vectors Width) {
   switch (Width) {
     case Md5Vectors::Sse2: return true;
     case Md5Vectors::Avx2: return __builtin_cpu_supports("avx2");
-    case Md5Vectors::Avx512: return __builtin_cpu_supports("avx512f");
+    case Md5Vectors::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
   }
   return false;
 #else
