@@ -106,7 +106,8 @@ void IndexReader::Extents(const Selection& Choice,
       });
 }
 
-void IndexReader::Rows(const Selection& Choice, const std::function<bool(const IndexRow&)>& Each) {
+void IndexReader::Rows(const Selection& Choice, const std::function<bool(const IndexRow&)>& Each,
+                       RowParts Parts) {
   std::vector<Value> Parameters;
   std::string Where = LiteralCodes(Choice.Streams, Parameters);
   if (Choice.Window) {
@@ -118,9 +119,24 @@ void IndexReader::Rows(const Selection& Choice, const std::function<bool(const I
     Parameters.push_back(IndexTimeText(Choice.Window->Start - kSlowestPeriod));
     Where += " AND endtime>=$" + std::to_string(Parameters.size());
   }
-  Db_->Run("SELECT " + RowColumns(Db_->Kind()) + " FROM tsindex" +
+  const Engine Kind = Db_->Kind();
+  const std::string Columns =
+      Parts == RowParts::Whole
+          ? RowColumns(Kind)
+          // The columns of a whole row, those not wanted left empty.
+          : "network,station,location,channel,quality," + TimeColumnSql(Kind, "starttime") + "," +
+                TimeColumnSql(Kind, "endtime") + "," +
+                (Kind == Engine::Sqlite ? "samplerate" : "samplerate::text") +
+                ",NULL,0,0,NULL,NULL," +
+                (Kind == Engine::Sqlite ? "timespans" : "timespans::text") + ",NULL,NULL,NULL";
+  Db_->Run("SELECT " + Columns + " FROM tsindex" +
                (Where.empty() ? std::string() : " WHERE " + Where) +
-               " ORDER BY network,station,location,channel,starttime,quality,filename,byteoffset",
+               // Rows of one start in any order for a coverage: the index's
+               // own order, without a sort.
+               (Parts == RowParts::Whole
+                    ? " ORDER BY network,station,location,channel,starttime,quality,filename,"
+                      "byteoffset"
+                    : " ORDER BY network,station,location,channel,starttime,endtime"),
            Parameters, [&](const ResultRow& R) {
              if (!Chosen(Choice, R.Text(0).value_or(""), R.Text(1).value_or(""),
                          R.Text(2).value_or(""), R.Text(3).value_or(""), R.Text(4).value_or("")))

@@ -73,8 +73,13 @@ class IndexReader {
   void Extents(const Selection& Choice, const std::function<bool(const StreamExtent&)>& Each);
 
   // The selected rows by network, station, location, channel, then start
-  // time, quality and file; each row whole (its spans not clipped).
-  void Rows(const Selection& Choice, const std::function<bool(const IndexRow&)>& Each);
+  // time, quality and file; each row whole (its spans not clipped). Parts
+  // Coverage: only what says which samples there are (codes, quality,
+  // times, rate and spans), rows of the same start time in any order, read
+  // faster for an archive's availability.
+  enum class RowParts { Whole, Coverage };
+  void Rows(const Selection& Choice, const std::function<bool(const IndexRow&)>& Each,
+            RowParts Parts = RowParts::Whole);
 
   // The field's per-stream summary (tsindex_summary), by stream.
   void Summaries(const std::vector<viewer::StreamPattern>& Streams,

@@ -71,32 +71,35 @@ std::optional<Scan> ScanFromIndex(const DataChoice& Choice, std::string& Note) {
     Chosen.Window = Window;
     Scan Result;
     std::unordered_map<std::string, std::size_t> At;
-    Reader->Rows(Chosen, [&](const tsindex::IndexRow& Row) {
-      const std::string Id = Row.StreamId();
-      const auto [Found, New] = At.try_emplace(Id, Result.Streams.size());
-      if (New) {
-        Result.Streams.emplace_back();
-        Result.Streams.back().Id = Id;
-      }
-      StreamData& Stream = Result.Streams[Found->second];
-      const Instant Period = PeriodOf(Row.SampleRate);
-      const Interval Whole{Row.Start, Row.End + Period};
-      Stream.Span = Stream.Records == 0 ? Whole
-                                        : Interval{std::min(Stream.Span.Start, Whole.Start),
-                                                   std::max(Stream.Span.End, Whole.End)};
-      ++Stream.Records;
-      if (!Window || Reaches(Whole, *Window)) ++Stream.RecordsInWindow;
-      for (const Interval& Span : Row.TimeSpans) {
-        Stream.Covered.Add({Span.Start, Span.End + Period}, Period / 2);
-        const int64_t Samples = SamplesIn(Span, Period, {INT64_MIN / 4, INT64_MAX / 4});
-        Stream.Samples += Samples;
-        Stream.SamplesInWindow += Window ? SamplesIn(Span, Period, *Window) : Samples;
-      }
-      Result.Span = Result.Span ? Interval{std::min(Result.Span->Start, Whole.Start),
-                                           std::max(Result.Span->End, Whole.End)}
-                                : Whole;
-      return true;
-    });
+    Reader->Rows(
+        Chosen,
+        [&](const tsindex::IndexRow& Row) {
+          const std::string Id = Row.StreamId();
+          const auto [Found, New] = At.try_emplace(Id, Result.Streams.size());
+          if (New) {
+            Result.Streams.emplace_back();
+            Result.Streams.back().Id = Id;
+          }
+          StreamData& Stream = Result.Streams[Found->second];
+          const Instant Period = PeriodOf(Row.SampleRate);
+          const Interval Whole{Row.Start, Row.End + Period};
+          Stream.Span = Stream.Records == 0 ? Whole
+                                            : Interval{std::min(Stream.Span.Start, Whole.Start),
+                                                       std::max(Stream.Span.End, Whole.End)};
+          ++Stream.Records;
+          if (!Window || Reaches(Whole, *Window)) ++Stream.RecordsInWindow;
+          for (const Interval& Span : Row.TimeSpans) {
+            Stream.Covered.Add({Span.Start, Span.End + Period}, Period / 2);
+            const int64_t Samples = SamplesIn(Span, Period, {INT64_MIN / 4, INT64_MAX / 4});
+            Stream.Samples += Samples;
+            Stream.SamplesInWindow += Window ? SamplesIn(Span, Period, *Window) : Samples;
+          }
+          Result.Span = Result.Span ? Interval{std::min(Result.Span->Start, Whole.Start),
+                                               std::max(Result.Span->End, Whole.End)}
+                                    : Whole;
+          return true;
+        },
+        tsindex::IndexReader::RowParts::Coverage);
     std::sort(Result.Streams.begin(), Result.Streams.end(),
               [](const StreamData& A, const StreamData& B) { return StreamOrder(A.Id, B.Id); });
     return Result;
