@@ -22,7 +22,8 @@ constexpr std::size_t kBatch = 256;
 IndexKeeper::IndexKeeper(const std::string& Archive, const std::string& Location)
     : Archive_(Archive),
       Location_(Location),
-      Name_(IsPostgresUri(Location) ? Location : IndexFileOf(Location)) {
+      Name_(IsPostgresUri(Location) ? Location : IndexFileOf(Location)),
+      Ahead_(Archive.ends_with('/') ? Archive : Archive + '/', Workers_) {
   struct stat Info;
   // A missing index file is made when the first day file changes, so that
   // a run that archives nothing leaves no file behind.
@@ -66,6 +67,7 @@ void IndexKeeper::Fail(const std::string& Why) {
   }
   Submitted_ = 0;
   Marked_.clear();
+  Ahead_.Forget();
 }
 
 void IndexKeeper::SubmitGroup() {
@@ -117,7 +119,9 @@ void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::Day
       std::erase(Marked_, DayFile);
       return;
     }
-    Group_.push_back({DayFile, Held, Stamp, std::move(Continued)});
+    DayFileToRead Read{DayFile, Held, Stamp, std::move(Continued), {}, -1};
+    if (Change.How == drumlin::DayFileChange::Kind::Created) Ahead_.Continue(DayFile, Held, Read);
+    Group_.push_back(std::move(Read));
     if (Group_.size() >= static_cast<std::size_t>(kMd5Lanes)) SubmitGroup();
     // A commit of many day files writes their rows a batch at a time, so
     // that memory stays bounded.
@@ -125,6 +129,10 @@ void IndexKeeper::Changed(const std::string& DayFile, int Fd, const drumlin::Day
   } catch (const IndexError& Error) {
     Fail(Error.what());
   }
+}
+
+void IndexKeeper::Staged(const std::string& DayFile, int Fd, uint64_t Bytes) {
+  if (Problem_.empty()) Ahead_.Staged(DayFile, Fd, Bytes);
 }
 
 void IndexKeeper::CommitDone() {
@@ -136,6 +144,7 @@ void IndexKeeper::CommitDone() {
 }
 
 void IndexKeeper::Flush(bool Whole) {
+  if (Whole) Ahead_.Forget();
   if (!Writer_) return;
   SubmitGroup();
   const std::vector<ComputedFile> Computed = Workers_.Take();

@@ -3,7 +3,8 @@
 // files as pending before they change, computes each changed day file's
 // rows while the day file stays locked (for an appended day file only from
 // the new records on; on the machine's other cores, through a duplicate of
-// the locked descriptor, which keeps the lock until the rows are computed),
+// the locked descriptor, which keeps the lock until the rows are computed;
+// a new day file's rows mostly computed ahead from its staged records),
 // and writes them in one short transaction at the end of the commit,
 // removing its marks. When it opens the index it
 // redoes the day files that killed runs on this machine left pending. An
@@ -19,6 +20,7 @@
 #include "archive/archive_index.h"
 #include "index/index_writer.h"
 #include "index/row_workers.h"
+#include "index/rows_ahead.h"
 
 namespace tsindex {
 
@@ -37,6 +39,7 @@ class IndexKeeper : public drumlin::ArchiveIndex {
   void Changed(const std::string& DayFile, int Fd, const drumlin::DayFileChange& Change,
                uint64_t SizeBefore) override;
   void CommitDone() override;
+  void Staged(const std::string& DayFile, int Fd, uint64_t Bytes) override;
 
   // Why the index could not be kept, naming it; empty while it is kept.
   const std::string& Problem() const { return Problem_; }
@@ -67,6 +70,7 @@ class IndexKeeper : public drumlin::ArchiveIndex {
   // side.
   std::vector<DayFileToRead> Group_;
   std::size_t Submitted_ = 0;  // day files given to the workers, their rows not yet written
+  RowsAhead Ahead_;
 };
 
 }  // namespace tsindex

@@ -113,7 +113,7 @@ std::vector<ComputedFile> ReadHeld(const std::string& Archive,
     Results[I].FileName = Names[I];
     switch (Holds[I].Take(Path, true)) {
       case DayFileHold::Outcome::Held:
-        Held.push_back({Names[I], Holds[I].Fd(), StampOf(Holds[I].Info()), std::nullopt});
+        Held.push_back({Names[I], Holds[I].Fd(), StampOf(Holds[I].Info()), std::nullopt, {}, -1});
         HeldAt.push_back(I);
         break;
       case DayFileHold::Outcome::Missing: break;

@@ -164,14 +164,27 @@ std::vector<ComputedFile> ComputeRows(const std::string& Archive,
     if (F.Continued) {
       const RowsToContinue& Continued = *F.Continued;
       const int64_t From = Continued.Last.ByteOffset + Continued.Last.Bytes;
-      Result.Rows = ScanFile(ReadPath, F.FileName, From, &Continued.Last, Continued.Tail, Named);
+      Result.Rows =
+          ScanFile(ReadPath, F.FileName, From, &Continued.Last, Continued.Tail, Named, F.Limit);
       if (!Result.Rows.Rows.empty()) Result.ReplacedFrom = Result.Rows.Rows.front().ByteOffset;
     } else {
-      Result.Rows = ScanFile(ReadPath, F.FileName, 0, nullptr, {}, Named);
+      Result.Rows = ScanFile(ReadPath, F.FileName, 0, nullptr, {}, Named, F.Limit);
     }
     Hashing.push_back({&Result.Rows, F.Fd});
   }
   HashRows(Hashing);
+  for (std::size_t I = 0; I < Files.size(); ++I) {
+    if (Files[I].Earlier.empty()) continue;
+    // The rows computed ahead before those read, where the file was read
+    // from the continued row on rather than anew: the file's whole rows.
+    std::vector<IndexRow>& Rows = Results[I].Rows.Rows;
+    const int64_t Read = Rows.empty() ? 0 : Rows.front().ByteOffset;
+    std::vector<IndexRow> Whole;
+    for (const IndexRow& Row : Files[I].Earlier)
+      if (Row.ByteOffset < Read) Whole.push_back(Row);
+    Rows.insert(Rows.begin(), Whole.begin(), Whole.end());
+    Results[I].ReplacedFrom = 0;
+  }
   for (std::size_t I = 0; I < Files.size(); ++I) {
     if (!Hashing[I].Failed) continue;
     if (Report) Report(Archive + Files[I].FileName, "cannot be read again for its MD5");
@@ -183,7 +196,8 @@ std::vector<ComputedFile> ComputeRows(const std::string& Archive,
 ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
                          const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,
                          const viewer::ProblemReport& Report) {
-  return std::move(ComputeRows(Archive, {{FileName, Fd, Stamp, Continued}}, Report).front());
+  return std::move(
+      ComputeRows(Archive, {{FileName, Fd, Stamp, Continued, {}, -1}}, Report).front());
 }
 
 ComputedFile IndexWriter::Compute(const std::string& FileName, int Fd, const FileStamp& Stamp,

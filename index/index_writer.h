@@ -52,6 +52,10 @@ struct DayFileToRead {
   int Fd = -1;
   FileStamp Stamp;
   std::optional<RowsToContinue> Continued;
+  // The rows of the bytes before Continued's last row, computed ahead:
+  // given, the rows computed are the file's whole rows, these first.
+  std::vector<IndexRow> Earlier;
+  int64_t Limit = -1;  // 0 or more: the bytes from it on are not read
 };
 
 // The rows of Files (below Archive, ending in '/'), in their order: their

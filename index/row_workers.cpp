@@ -58,18 +58,24 @@ void RowWorkers::Serve() {
 }
 
 void RowWorkers::Submit(std::function<std::vector<ComputedFile>()> Work) {
+  Results_.push_back(Run(std::move(Work)));
+}
+
+std::future<std::vector<ComputedFile>> RowWorkers::Run(
+    std::function<std::vector<ComputedFile>()> Work) {
   if (!Started_) Start();
   std::packaged_task<std::vector<ComputedFile>()> Task(std::move(Work));
-  Results_.push_back(Task.get_future());
+  std::future<std::vector<ComputedFile>> Result = Task.get_future();
   if (Threads_.empty()) {
     Task();
-    return;
+    return Result;
   }
   {
     std::lock_guard<std::mutex> Hold(Lock_);
     Queue_.push_back(std::move(Task));
   }
   Wake_.notify_one();
+  return Result;
 }
 
 std::vector<ComputedFile> RowWorkers::Take() {

@@ -35,6 +35,9 @@ class RowWorkers {
   // The results of everything submitted, waiting for what is under way.
   // Raises what a piece of work raised.
   std::vector<ComputedFile> Take();
+  // Queues Work apart from what Take takes: its results come through the
+  // future returned.
+  std::future<std::vector<ComputedFile>> Run(std::function<std::vector<ComputedFile>()> Work);
   // Pieces of work submitted and not yet taken.
   std::size_t Pending() const { return Results_.size(); }
 

@@ -120,13 +120,13 @@ class Section {
 
 FileRows ScanFile(const std::string& ReadPath, const std::string& FileName, int64_t From,
                   const IndexRow* Continued, const std::string& Tail,
-                  const viewer::ProblemReport& Report) {
+                  const viewer::ProblemReport& Report, int64_t Limit) {
   FileRows Result;
   Section Current;
   if (Continued &&
       (Continued->ByteOffset + Continued->Bytes != From || !Current.Resume(*Continued, Tail)))
-    return ScanFile(ReadPath, FileName, 0, nullptr, {}, Report);
-  viewer::RecordReader Reader(ReadPath, Report, From);
+    return ScanFile(ReadPath, FileName, 0, nullptr, {}, Report, Limit);
+  viewer::RecordReader Reader(ReadPath, Report, From, Limit);
   while (Reader.Next()) {
     const MSRecord& R = Reader.Header();
     if (!Current.Continues(R, Reader.Offset())) {

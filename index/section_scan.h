@@ -47,10 +47,10 @@ struct FileRows {
 // and gives its rows named FileName. Where Continued holds the
 // file's last row up to From and Tail its tail, the first records read extend it when they continue
 // it; otherwise From must be 0. Problems of the file go to Report, and the rows hold what could be
-// read.
+// read. A Limit of 0 or more: the bytes from it on are not read.
 FileRows ScanFile(const std::string& ReadPath, const std::string& FileName, int64_t From,
                   const IndexRow* Continued, const std::string& Tail,
-                  const viewer::ProblemReport& Report);
+                  const viewer::ProblemReport& Report, int64_t Limit = -1);
 
 // A file's rows as ScanFile gave them, with the file they are hashed from.
 struct RowsToHash {

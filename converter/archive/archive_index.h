@@ -32,6 +32,16 @@ class ArchiveIndex {
 
   // Every day file of the commit has been told.
   virtual void CommitDone() = 0;
+
+  // The records staged so far for DayFile lie in the order of a day file,
+  // back to back, in the first Bytes bytes of the file Fd, which only grows
+  // until the commit: where the day file is new, that file becomes it as it
+  // stands, so that an account may read it ahead while the run goes on.
+  virtual void Staged(const std::string& DayFile, int Fd, uint64_t Bytes) {
+    (void)DayFile;
+    (void)Fd;
+    (void)Bytes;
+  }
 };
 
 }  // namespace drumlin

@@ -231,6 +231,9 @@ void SdsArchive::Stage(const uint8_t* Records, std::size_t Count, InputReport& R
                                                        HoldInMemory_ ? &Held_ : nullptr);
       Entry.Staged->Add(ToStage);
       Report.Staged += ToStage.size();
+      if (Index_ && !Entry.Staged->InMemory() && Entry.Staged->InDayFileOrder())
+        Index_->Staged(Entry.Folder + "/" + Entry.Name, Entry.Staged->Fd(),
+                       Entry.Staged->Count() * kRecordLength);
     }
     Begin = End;
   }

@@ -88,6 +88,29 @@ TEST(ArchiveIndex, IsExactAfterEveryKindOfRun) {
   }
 }
 
+// A long run of new day files: their rows are computed ahead from the
+// records staged for them while the run goes on, a few megabytes at a time,
+// and continued at the commit; a day file that is there already takes its
+// staged records by a merge. Rows and hashes as the day files give them.
+TEST(ArchiveIndex, RowsOfNewDayFilesComputedWhileTheirRecordsAreStagedAreExact) {
+  ScratchDirectory Work;
+  fs::create_directories(Work.File("in"));
+  std::vector<std::string> Hours;
+  for (int Hour = 0; Hour < 36; ++Hour) {
+    const std::string Name = "h" + std::to_string(10 + Hour) + ".YCF";
+    WriteWholeFile(Work.File("in/" + Name),
+                   HourFile("DM01", May(1 + (12 + Hour) / 24, (12 + Hour) % 24, 0),
+                            static_cast<uint32_t>(Hour)));
+    Hours.push_back(Name);
+  }
+  ASSERT_EQ(Ingest(Work, {"h15.YCF"}).Status, 0);
+  const ProgramRun Run = Ingest(Work, Hours);
+  ASSERT_EQ(Run.Status, 0) << Run.Errors;
+  EXPECT_EQ(LinesStarting(Run, "Archived").size(), 6u) << Run.Output;
+  EXPECT_EQ(IndexDifferences(Work), "");
+  ExpectHashesOfTheDayFiles(Work);
+}
+
 // Killed at random moments, many times, between a day file and its rows or
 // anywhere else: what the kill left is seen as pending or stale, and the
 // next run, or msd_index, makes the index exact again.
