@@ -1,5 +1,7 @@
 #include "index/index_keeper.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include <fcntl.h>
@@ -73,15 +75,24 @@ void IndexKeeper::Fail(const std::string& Why) {
 void IndexKeeper::SubmitGroup() {
   if (Group_.empty()) return;
   Submitted_ += Group_.size();
-  Workers_.Submit([Archive = Writer_->Archive(), Files = std::move(Group_)] {
-    struct Closing {
-      const std::vector<DayFileToRead>& Files;
-      ~Closing() {
-        for (const DayFileToRead& F : Files) ::close(F.Fd);
-      }
-    } Closed{Files};
-    return ComputeRows(Archive, Files, nullptr);
-  });
+  // In two halves, one for each worker: the few day files of a commit are
+  // hashed on both cores.
+  const std::size_t Half = (Group_.size() + 1) / 2;
+  for (std::size_t From = 0; From < Group_.size(); From += Half) {
+    std::vector<DayFileToRead> Files(
+        std::make_move_iterator(Group_.begin() + static_cast<std::ptrdiff_t>(From)),
+        std::make_move_iterator(Group_.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(From + Half, Group_.size()))));
+    Workers_.Submit([Archive = Writer_->Archive(), Files = std::move(Files)] {
+      struct Closing {
+        const std::vector<DayFileToRead>& Files;
+        ~Closing() {
+          for (const DayFileToRead& F : Files) ::close(F.Fd);
+        }
+      } Closed{Files};
+      return ComputeRows(Archive, Files, nullptr);
+    });
+  }
   Group_.clear();
 }
 

@@ -13,7 +13,7 @@ namespace {
 // Bytes staged before a group is read ahead: a few records of every day
 // file at a time, so that the groups' sections are hashed side by side,
 // and little is left for the commit.
-constexpr int64_t kGroupBytes = 8 << 20;
+constexpr int64_t kGroupBytes = 4 << 20;
 
 }  // namespace
 
