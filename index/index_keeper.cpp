@@ -98,6 +98,7 @@ void IndexKeeper::SubmitGroup() {
 
 void IndexKeeper::WillChange(const std::vector<std::string>& DayFiles) {
   if (!Opened_) Open();
+  Ahead_.CommitBegins();
   if (!Writer_) return;
   try {
     Writer_->MarkPending(DayFiles);

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "archive/archive_index.h"
+
 namespace tsindex {
 
 namespace {
@@ -14,38 +16,42 @@ namespace {
 // file at a time, so that the groups' sections are hashed side by side,
 // and little is left for the commit.
 constexpr int64_t kGroupBytes = 4 << 20;
+// Day files followed at most: a run of many streams reads the rest at the
+// commit, its memory bounded.
+constexpr std::size_t kMostFiles = 1024;
 
 }  // namespace
 
 RowsAhead::RowsAhead(std::string Archive, RowWorkers& Workers)
     : Archive_(std::move(Archive)), Workers_(Workers) {}
 
-RowsAhead::~RowsAhead() { Forget(); }
+RowsAhead::~RowsAhead() { TakeGroup(); }
 
 void RowsAhead::Drop(Staging& S) {
-  if (S.Fd >= 0) ::close(S.Fd);
-  S.Fd = -1;
   S.Useless = true;
   S.Rows = FileRows{};
 }
 
 void RowsAhead::Staged(const std::string& DayFile, int Fd, uint64_t Bytes) {
-  const auto [At, New] = Files_.try_emplace(DayFile);
-  Staging& S = At->second;
-  if (New) {
+  // A commit that did not end leaves files that may have closed.
+  if (Committing_) Forget();
+  auto At = Files_.find(DayFile);
+  if (At == Files_.end()) {
+    if (Files_.size() >= kMostFiles) return;
+    At = Files_.try_emplace(DayFile).first;
     // Staged records of a day file that is there already go into it: their
     // file does not become the day file.
+    Staging& S = At->second;
     struct stat Info;
-    S.Useless = ::fstatat(AT_FDCWD, (Archive_ + DayFile).c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!S.Useless) {
-      S.Fd = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
-      if (S.Fd < 0 || ::fstat(S.Fd, &Info) != 0)
-        Drop(S);
-      else
-        S.Inode = static_cast<int64_t>(Info.st_ino);
-    }
+    if (::fstatat(AT_FDCWD, (Archive_ + DayFile).c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 ||
+        ::fstat(Fd, &Info) != 0)
+      Drop(S);
+    else
+      S.Inode = static_cast<int64_t>(Info.st_ino);
   }
+  Staging& S = At->second;
   if (S.Useless) return;
+  S.Fd = Fd;
   Waiting_ += static_cast<int64_t>(Bytes) - S.Staged;
   S.Staged = static_cast<int64_t>(Bytes);
   if (Group_.valid()) {
@@ -56,12 +62,16 @@ void RowsAhead::Staged(const std::string& DayFile, int Fd, uint64_t Bytes) {
 }
 
 void RowsAhead::SubmitGroup() {
+  // The files of the group through descriptors of its own, which the
+  // group closes: the archive may close its own meanwhile.
   std::vector<DayFileToRead> Files;
   for (auto& [Name, S] : Files_) {
     if (S.Useless || S.Staged <= S.Done) continue;
+    if (Files.size() >= static_cast<std::size_t>(drumlin::kIndexDescriptorsAtOnce)) break;
     DayFileToRead F;
     F.FileName = Name;
-    F.Fd = S.Fd;
+    F.Fd = ::fcntl(S.Fd, F_DUPFD_CLOEXEC, 3);
+    if (F.Fd < 0) break;
     F.Limit = S.Staged;
     if (!S.Rows.Rows.empty()) F.Continued = RowsToContinue{S.Rows.Rows.back(), S.Rows.Tail};
     Files.push_back(std::move(F));
@@ -69,6 +79,12 @@ void RowsAhead::SubmitGroup() {
   Waiting_ = 0;
   if (Files.empty()) return;
   Group_ = Workers_.Run([Archive = Archive_, Files = std::move(Files)] {
+    struct Closing {
+      const std::vector<DayFileToRead>& Files;
+      ~Closing() {
+        for (const DayFileToRead& F : Files) ::close(F.Fd);
+      }
+    } Closed{Files};
     return ComputeRows(Archive, Files, nullptr);
   });
 }
@@ -111,16 +127,15 @@ bool RowsAhead::Continue(const std::string& DayFile, int Fd, DayFileToRead& Read
     S.Rows.Rows.pop_back();
     Read.Earlier = std::move(S.Rows.Rows);
   }
-  Drop(S);
   Files_.erase(At);
   return Same;
 }
 
 void RowsAhead::Forget() {
   TakeGroup();
-  for (auto& [Name, S] : Files_) Drop(S);
   Files_.clear();
   Waiting_ = 0;
+  Committing_ = false;
 }
 
 }  // namespace tsindex

@@ -29,8 +29,10 @@ class RowsAhead {
   RowsAhead& operator=(const RowsAhead&) = delete;
 
   // The first Bytes bytes of Fd hold the records staged for DayFile, back
-  // to back in its order.
+  // to back in its order; Fd stays open until the next commit.
   void Staged(const std::string& DayFile, int Fd, uint64_t Bytes);
+  // A commit begins: the staged records' files may close from now on.
+  void CommitBegins() { Committing_ = true; }
   // Where the rows of DayFile (new now, read through Fd) were computed
   // ahead from the file it now is: gives Read what continues them and
   // true. Forgets DayFile either way.
@@ -40,7 +42,7 @@ class RowsAhead {
 
  private:
   struct Staging {
-    int Fd = -1;  // the staged records' file, a duplicate held open
+    int Fd = -1;  // the staged records' file, as the archive holds it
     int64_t Inode = 0;
     int64_t Staged = 0;  // bytes staged
     int64_t Done = 0;    // bytes whose rows are in Rows
@@ -57,6 +59,7 @@ class RowsAhead {
   std::unordered_map<std::string, Staging> Files_;
   std::future<std::vector<ComputedFile>> Group_;  // the group under way
   int64_t Waiting_ = 0;                           // bytes staged and not yet in a group
+  bool Committing_ = false;
 };
 
 }  // namespace tsindex

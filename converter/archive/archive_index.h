@@ -14,6 +14,10 @@
 
 namespace drumlin {
 
+// Descriptors an account may hold open at once beside the archive's own
+// while a run stages records (see Staged): the archive leaves them free.
+inline constexpr int kIndexDescriptorsAtOnce = 16;
+
 class ArchiveIndex {
  public:
   virtual ~ArchiveIndex() = default;
@@ -35,8 +39,10 @@ class ArchiveIndex {
 
   // The records staged so far for DayFile lie in the order of a day file,
   // back to back, in the first Bytes bytes of the file Fd, which only grows
-  // until the commit: where the day file is new, that file becomes it as it
-  // stands, so that an account may read it ahead while the run goes on.
+  // and stays open until the next commit: where the day file is new, that
+  // file becomes it as it stands, so that an account may read it ahead
+  // while the run goes on (through at most kIndexDescriptorsAtOnce
+  // descriptors of its own at a time).
   virtual void Staged(const std::string& DayFile, int Fd, uint64_t Bytes) {
     (void)DayFile;
     (void)Fd;

@@ -34,8 +34,8 @@ constexpr std::size_t kMergesAtOnce = 16;
 // and its staged records.
 constexpr rlim_t kDescriptorsPerDayFile = 3;
 // Descriptors left for everything else: the input, standard streams, a day
-// file's change.
-constexpr rlim_t kDescriptorsKept = 64;
+// file's change, the index reading staged records ahead.
+constexpr rlim_t kDescriptorsKept = 64 + kIndexDescriptorsAtOnce;
 // Day files held at once at most, whatever the descriptors allow, so that
 // the run's memory stays bounded.
 constexpr std::size_t kMostDayFilesHeld = 8192;
