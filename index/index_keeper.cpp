@@ -18,6 +18,8 @@ namespace {
 
 // Day files whose rows are written in one transaction at most.
 constexpr std::size_t kBatch = 256;
+// Bytes of a group to read from which it is read on both cores.
+constexpr int64_t kSplitBytes = 4 << 20;
 
 }  // namespace
 
@@ -75,9 +77,16 @@ void IndexKeeper::Fail(const std::string& Why) {
 void IndexKeeper::SubmitGroup() {
   if (Group_.empty()) return;
   Submitted_ += Group_.size();
-  // In two halves, one for each worker: the few day files of a commit are
-  // hashed on both cores.
-  const std::size_t Half = (Group_.size() + 1) / 2;
+  // Where there is much to read, in two halves, one for each worker, so
+  // that the few day files of a commit are hashed on both cores; the few
+  // records a live archive appends each second in one piece, which costs
+  // less processor time.
+  int64_t Bytes = 0;
+  for (const DayFileToRead& F : Group_)
+    Bytes +=
+        F.Stamp.Size - (F.Continued ? F.Continued->Last.ByteOffset + F.Continued->Last.Bytes : 0);
+  const std::size_t Half =
+      Bytes >= kSplitBytes ? (Group_.size() + 1) / 2 : std::max<std::size_t>(Group_.size(), 1);
   for (std::size_t From = 0; From < Group_.size(); From += Half) {
     std::vector<DayFileToRead> Files(
         std::make_move_iterator(Group_.begin() + static_cast<std::ptrdiff_t>(From)),

@@ -13,8 +13,10 @@ namespace tsindex {
 
 namespace {
 
-// Bytes read for a lane at a time: large enough that the lanes take many
-// blocks between reads, small enough that sixteen stay in the cache.
+// Bytes read for a lane at a time at most: large enough that the lanes take
+// many blocks between reads, small enough that sixteen stay in the cache.
+// Short ranges (the records a live archive appends) take pieces of their
+// own size, so that hashing them costs no large allocation.
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kBlock = 64;
 
@@ -52,6 +54,7 @@ struct Lane {
   uint8_t* Piece = nullptr;
   int64_t Next = 0;  // the next byte of the file to read
   std::size_t Used = 0, Held = 0;
+  std::size_t Size = 0;  // of the piece
 
   std::size_t Blocks() const { return (Held - Used) / kBlock; }
 
@@ -62,7 +65,7 @@ struct Lane {
     Held -= Used;
     Used = 0;
     const std::size_t Count = static_cast<std::size_t>(
-        std::min<int64_t>(Range->To - Next, static_cast<int64_t>(kPiece - Held)));
+        std::min<int64_t>(Range->To - Next, static_cast<int64_t>(Size - Held)));
     if (!ReadAll(Range->Fd, Piece + Held, Count, Next)) {
       Range->Failed = true;
       return false;
@@ -107,9 +110,13 @@ void CountBytes(MD5_CTX& State, uint64_t Bytes) {
 void HashRanges(std::vector<HashRange>& Ranges) {
   if (Ranges.empty()) return;
   const std::size_t Used = std::min<std::size_t>(Ranges.size(), kMd5Lanes);
-  std::unique_ptr<uint8_t[]> Pieces(new uint8_t[Used * kPiece]);
+  int64_t Longest = 0;
+  for (const HashRange& Range : Ranges) Longest = std::max(Longest, Range.To - Range.From);
+  const std::size_t Piece =
+      std::min(kPiece, (static_cast<std::size_t>(Longest) / kBlock + 2) * kBlock);
+  std::unique_ptr<uint8_t[]> Pieces(new uint8_t[Used * Piece]);
   if (Used == 1) {
-    HashRest(Ranges[0], Ranges[0].From, Pieces.get(), kPiece);
+    HashRest(Ranges[0], Ranges[0].From, Pieces.get(), Piece);
     return;
   }
   Lane Lanes[kMd5Lanes];
@@ -120,7 +127,8 @@ void HashRanges(std::vector<HashRange>& Ranges) {
     L.Range = nullptr;
   };
   for (std::size_t I = 0; I < Used; ++I) {
-    Lanes[I].Piece = Pieces.get() + I * kPiece;
+    Lanes[I].Piece = Pieces.get() + I * Piece;
+    Lanes[I].Size = Piece;
     TakeUp(Lanes[I]);
   }
   for (;;) {
@@ -138,7 +146,7 @@ void HashRanges(std::vector<HashRange>& Ranges) {
     // as fast.
     if (Busy == 1 && Waiting == Ranges.size()) {
       MD5_Update(Last->Range->State, Last->Piece + Last->Used, Last->Held - Last->Used);
-      HashRest(*Last->Range, Last->Next, Last->Piece, kPiece);
+      HashRest(*Last->Range, Last->Next, Last->Piece, Last->Size);
       return;
     }
     Md5LaneWords Words;

@@ -20,7 +20,8 @@ build="$(cd "${1:-build}" && pwd)"
 runs="${BENCH_RUNS:-5}"
 drumlin="$build/converter/program/DRUMLIN"
 digitisers="$build/bench/live_digitisers"
-cmake --build "$build" -j2 --target DRUMLIN live_digitisers >/dev/null
+msd_index="$build/index/msd_index"
+cmake --build "$build" -j2 --target DRUMLIN live_digitisers msd_index >/dev/null
 source scripts/bench_timing.sh
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/live-bench.XXXXXX")"
@@ -95,7 +96,13 @@ backlog() {
 week_files=$(find "$work/week/in" -name '*.YCF' | wc -l)
 compare "$runs" 'fresh "$work/b1"' 'backlog "$work/b1"' \
   'fresh "$work/b2"' '"$drumlin" "$work/week/in/*.YCF" "/sds:$work/b2" /streams /net:XX'
-diff -r "$work/b1" "$work/b2" >/dev/null || { echo "bench: the backlog's archive differs" >&2; exit 1; }
+# The day files byte for byte; each index (which holds the day files' times
+# and inodes) as its day files give it.
+diff -r --exclude='timeseries.sqlite*' "$work/b1" "$work/b2" >/dev/null ||
+  { echo "bench: the backlog's archive differs" >&2; exit 1; }
+for archive in "$work/b1" "$work/b2"; do
+  "$msd_index" --check "$archive" >/dev/null || { echo "bench: the index of $archive differs" >&2; exit 1; }
+done
 echo "   a week's backlog ($week_files files) into a fresh archive: /watch $side_a, batch run $side_b"
 figure "restart on a week's backlog, fresh archive (/watch / batch)" "$(ratio "$med_a" "$med_b")" "<=" 1.2
 compare "$runs" : 'backlog "$work/b1"' : '"$drumlin" "$work/week/in/*.YCF" "/sds:$work/b2" /streams /net:XX'
