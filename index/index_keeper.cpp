@@ -93,13 +93,7 @@ void IndexKeeper::SubmitGroup() {
         std::make_move_iterator(Group_.begin() +
                                 static_cast<std::ptrdiff_t>(std::min(From + Half, Group_.size()))));
     Workers_.Submit([Archive = Writer_->Archive(), Files = std::move(Files)] {
-      struct Closing {
-        const std::vector<DayFileToRead>& Files;
-        ~Closing() {
-          for (const DayFileToRead& F : Files) ::close(F.Fd);
-        }
-      } Closed{Files};
-      return ComputeRows(Archive, Files, nullptr);
+      return ComputeRowsAndClose(Archive, Files, nullptr);
     });
   }
   Group_.clear();

@@ -193,6 +193,18 @@ std::vector<ComputedFile> ComputeRows(const std::string& Archive,
   return Results;
 }
 
+std::vector<ComputedFile> ComputeRowsAndClose(const std::string& Archive,
+                                              const std::vector<DayFileToRead>& Files,
+                                              const viewer::ProblemReport& Report) {
+  struct Closing {
+    const std::vector<DayFileToRead>& Files;
+    ~Closing() {
+      for (const DayFileToRead& F : Files) ::close(F.Fd);
+    }
+  } Closed{Files};
+  return ComputeRows(Archive, Files, Report);
+}
+
 ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
                          const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,
                          const viewer::ProblemReport& Report) {

@@ -64,6 +64,11 @@ struct DayFileToRead {
 std::vector<ComputedFile> ComputeRows(const std::string& Archive,
                                       const std::vector<DayFileToRead>& Files,
                                       const viewer::ProblemReport& Report);
+// The same, closing the descriptors of Files once read, whatever happens:
+// for work handed to the workers with descriptors of its own.
+std::vector<ComputedFile> ComputeRowsAndClose(const std::string& Archive,
+                                              const std::vector<DayFileToRead>& Files,
+                                              const viewer::ProblemReport& Report);
 // The rows of one day file.
 ComputedFile ComputeRows(const std::string& Archive, const std::string& FileName, int Fd,
                          const FileStamp& Stamp, const std::optional<RowsToContinue>& Continued,

@@ -79,13 +79,7 @@ void RowsAhead::SubmitGroup() {
   Waiting_ = 0;
   if (Files.empty()) return;
   Group_ = Workers_.Run([Archive = Archive_, Files = std::move(Files)] {
-    struct Closing {
-      const std::vector<DayFileToRead>& Files;
-      ~Closing() {
-        for (const DayFileToRead& F : Files) ::close(F.Fd);
-      }
-    } Closed{Files};
-    return ComputeRows(Archive, Files, nullptr);
+    return ComputeRowsAndClose(Archive, Files, nullptr);
   });
 }
 
