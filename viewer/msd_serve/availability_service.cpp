@@ -221,18 +221,25 @@ std::string Json(const std::vector<Line>& Lines, const Choices& C, bool Extent) 
   return Text + "\n  ]\n}\n";
 }
 
+// The line a section or extent of the index goes into: its stream, and its
+// quality and rate unless they are merged.
+template <typename Part>
+Key KeyOf(const Part& P, const Choices& C) {
+  return {P.Network,
+          P.Station,
+          P.Location,
+          P.Channel,
+          C.MergeQuality ? "" : P.Quality,
+          C.MergeRate ? 0.0 : P.Rate};
+}
+
 // The rows of a query: each stream's spans clipped to the windows asked
 // for, joined.
 std::map<Key, Row> QueryRows(const ParsedRequest& Parsed, const Choices& C,
                              const std::vector<IndexSection>& Sections) {
   std::map<Key, Row> Rows;
   for (const IndexSection& S : Sections) {
-    const Key K{S.Network,
-                S.Station,
-                S.Location,
-                S.Channel,
-                C.MergeQuality ? "" : S.Quality,
-                C.MergeRate ? 0.0 : S.Rate};
+    const Key K = KeyOf(S, C);
     for (const Selection& Sel : Parsed.Selections) {
       if (!Sel.Stream.Matches(S.Network, S.Station, S.Location, S.Channel)) continue;
       for (const Interval& Span : S.Spans) {
@@ -264,12 +271,7 @@ std::map<Key, Row> ExtentRows(const ParsedRequest& Parsed, const Choices& C,
                       E.Rate, E.Span.Start, E.Span.End})
              .second)
       continue;
-    const Key K{E.Network,
-                E.Station,
-                E.Location,
-                E.Channel,
-                C.MergeQuality ? "" : E.Quality,
-                C.MergeRate ? 0.0 : E.Rate};
+    const Key K = KeyOf(E, C);
     for (const Selection& Sel : Parsed.Selections) {
       if (!Sel.Stream.Matches(E.Network, E.Station, E.Location, E.Channel)) continue;
       const Interval Clipped{std::max(E.Span.Start, Sel.Window.Start),

@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from serving import DRUMLIN, WORK, Server, archive, cut, curl, get, summary
+from serving import DRUMLIN, WORK, ServedArchive, Server, cut, curl, get, summary
 
 BASE = "/fdsnws/availability/1/"
 EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "..", "examples",
@@ -39,16 +39,7 @@ HHZ_SPANS = [("2024-05-01T22:00:00.000000Z", "2024-05-02T11:59:59.990000Z"),
              ("2024-05-02T12:05:00.000000Z", "2024-05-03T01:59:59.990000Z")]
 
 
-class Availability(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.archive = archive()
-        cls.server = Server(cls.archive)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class Availability(ServedArchive):
     def ask(self, resource, query=""):
         status, headers, body = get(self.server.url + BASE + resource + "?" + query)
         return status, headers, body.decode()

@@ -6,21 +6,12 @@ back by libmseed alone."""
 import unittest
 import urllib.parse
 
-from serving import Server, archive, cut, get, summary
+from serving import ServedArchive, cut, get, summary
 
 QUERY = "/fdsnws/dataselect/1/query?"
 
 
-class Dataselect(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.archive = archive()
-        cls.server = Server(cls.archive)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class Dataselect(ServedArchive):
     def query(self, **parameters):
         return get(self.server.url + QUERY + urllib.parse.urlencode(parameters))
 

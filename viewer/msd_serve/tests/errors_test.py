@@ -10,25 +10,21 @@ import time
 import unittest
 import urllib.parse
 
-from serving import Server, archive, body_file, curl
+from serving import ServedArchive, Server, body_file, curl
 
 DATASELECT = "/fdsnws/dataselect/1/query?"
 WINDOW = "start=2024-05-02T10:00:00&end=2024-05-02T10:10:00"
 
 
-class Errors(unittest.TestCase):
+class Errors(ServedArchive):
+    SERVER_OPTIONS = ("--max-stream-days", "4")
+
     @classmethod
-    def setUpClass(cls):
-        cls.archive = archive()
+    def prepare(cls):
         # A file beside the archive that no request may reach.
         cls.secret = os.path.join(os.path.dirname(cls.archive), "secret")
         with open(cls.secret, "w") as f:
             f.write("not for clients")
-        cls.server = Server(cls.archive, "--max-stream-days", "4")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
 
     def assertErrorDocument(self, status, body, code, text, version="1.1.0"):
         self.assertEqual(status, code, body)

@@ -11,6 +11,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.error
 import urllib.request
 
@@ -83,6 +84,28 @@ class Server:
 
     def __exit__(self, *unused):
         self.stop()
+
+
+class ServedArchive(unittest.TestCase):
+    """Tests of one msd_serve on the test archive, started once for the
+    class with SERVER_OPTIONS, after the class has laid out beside the
+    archive what it needs (prepare)."""
+
+    SERVER_OPTIONS = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.archive = archive()
+        cls.prepare()
+        cls.server = Server(cls.archive, *cls.SERVER_OPTIONS)
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
 
 
 def get(url, data=None, headers=None):
